@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Where the application keeps its files, following the XDG base directory
+// layout. Only paths are computed here; callers create folders they need.
+class AppPaths {
+public:
+    // The application name used for paths and QSettings ("ModbusQuillon").
+    static constexpr const char* applicationName = "ModbusQuillon";
+
+    // Sets the application name on QCoreApplication and clears the
+    // organisation name so that QSettings uses no organisation folder.
+    // main calls this before any path or QSettings use.
+    static void setApplicationName();
+
+    // $XDG_DATA_HOME/ModbusQuillon (default ~/.local/share/ModbusQuillon).
+    static QString applicationSupportFolder();
+    // $XDG_STATE_HOME/ModbusQuillon (default ~/.local/state/ModbusQuillon).
+    static QString libraryFolder();
+    // libraryFolder() + "/logs".
+    static QString logsFolder();
+};
