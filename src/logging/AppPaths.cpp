@@ -17,7 +17,7 @@ QString xdgBase(const char* variable, const QString& fallbackBelowHome) {
 } // namespace
 
 void AppPaths::setApplicationName() {
-    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setOrganizationName(QString::fromLatin1(applicationName));
     QCoreApplication::setOrganizationDomain(QString());
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationName));
 }

@@ -9,9 +9,13 @@ public:
     // The application name used for paths and QSettings ("ModbusQuillon").
     static constexpr const char* applicationName = "ModbusQuillon";
 
-    // Sets the application name on QCoreApplication and clears the
-    // organisation name so that QSettings uses no organisation folder.
-    // main calls this before any path or QSettings use.
+    // Sets the application name on QCoreApplication. The organisation name
+    // is set to the same text: QSettings refuses an empty organisation
+    // ("Unknown Organization" with an access error), so the user settings
+    // live in $XDG_CONFIG_HOME/ModbusQuillon/ModbusQuillon.conf, the
+    // application's own folder. main calls this before any path or QSettings
+    // use. Files of the application are found through the functions below,
+    // not through QStandardPaths::AppDataLocation.
     static void setApplicationName();
 
     // $XDG_DATA_HOME/ModbusQuillon (default ~/.local/share/ModbusQuillon).
