@@ -1,0 +1,119 @@
+#include "engine/CancellableSleep.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Measured {
+    SleepOutcome outcome;
+    std::int64_t elapsedMilliseconds;
+};
+
+Measured measure(QCoro::Task<SleepOutcome> task, std::int64_t start) {
+    const SleepOutcome outcome = QCoro::waitFor(std::move(task));
+    return {outcome, suspendAwareMilliseconds() - start};
+}
+
+Measured sleepAndMeasure(std::chrono::milliseconds duration, std::stop_token stop = {},
+                         std::chrono::milliseconds slice = defaultSleepSlice) {
+    const std::int64_t start = suspendAwareMilliseconds();
+    return measure(cancellableSleep(duration, stop, slice), start);
+}
+
+} // namespace
+
+TEST(CancellableSleepTest, ZeroAndNegativeDurationsEndAtOnceButStillSeeAStop) {
+    for (const auto duration : {0ms, -5ms}) {
+        EXPECT_EQ(sleepAndMeasure(duration).outcome, SleepOutcome::elapsed);
+        std::stop_source source;
+        source.request_stop();
+        EXPECT_EQ(sleepAndMeasure(duration, source.get_token()).outcome, SleepOutcome::stopped);
+    }
+}
+
+TEST(CancellableSleepTest, SleepsTheWholeDurationAndNotMuchMore) {
+    // A short slice forces the sleep through several timers; the total stays exact.
+    for (const auto slice : {defaultSleepSlice, 70ms}) {
+        const Measured measured = sleepAndMeasure(300ms, {}, slice);
+        EXPECT_EQ(measured.outcome, SleepOutcome::elapsed);
+        EXPECT_GE(measured.elapsedMilliseconds, 300);
+        EXPECT_LT(measured.elapsedMilliseconds, 300 + 100);
+    }
+}
+
+TEST(CancellableSleepTest, DurationBeyondTheTimerRangeDoesNotWrapToAShortWait) {
+    // 2^32 + 500 ms would become a 500 ms timer if it were cut to 32 bits.
+    const auto huge = std::chrono::milliseconds((std::int64_t{1} << 32) + 500);
+    for (const auto slice : {defaultSleepSlice, std::chrono::milliseconds(INT_MAX), huge}) {
+        std::stop_source source;
+        bool finished = false;
+        auto sleeper = [&]() -> QCoro::Task<SleepOutcome> {
+            const SleepOutcome outcome = co_await cancellableSleep(huge, source.get_token(), slice);
+            finished = true;
+            co_return outcome;
+        };
+        const std::int64_t start = suspendAwareMilliseconds();
+        auto task = sleeper();
+        QTimer::singleShot(1500, [&] {
+            EXPECT_FALSE(finished) << "the sleep ended early";
+            source.request_stop();
+        });
+        const Measured measured = measure(std::move(task), start);
+        EXPECT_EQ(measured.outcome, SleepOutcome::stopped);
+        EXPECT_GE(measured.elapsedMilliseconds, 1500);
+        EXPECT_LT(measured.elapsedMilliseconds, 1500 + 200);
+    }
+}
+
+TEST(CancellableSleepTest, StopEndsTheSleepAtOnceAndResumesFromTheEventLoop) {
+    std::stop_source source;
+    bool resumed = false;
+    auto sleeper = [&]() -> QCoro::Task<SleepOutcome> {
+        const SleepOutcome outcome = co_await cancellableSleep(10s, source.get_token());
+        resumed = true;
+        co_return outcome;
+    };
+    const std::int64_t start = suspendAwareMilliseconds();
+    auto task = sleeper();
+    QTimer::singleShot(100, [&] {
+        source.request_stop();
+        // The sleeper must not have run inside request_stop.
+        EXPECT_FALSE(resumed);
+    });
+    const Measured measured = measure(std::move(task), start);
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(measured.outcome, SleepOutcome::stopped);
+    EXPECT_LT(measured.elapsedMilliseconds, 100 + 150);
+}
+
+TEST(CancellableSleepTest, StopFromAnotherThreadEndsTheSleep) {
+    std::stop_source source;
+    const std::int64_t start = suspendAwareMilliseconds();
+    auto task = cancellableSleep(10s, source.get_token());
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        source.request_stop();
+    });
+    const Measured measured = measure(std::move(task), start);
+    stopper.join();
+    EXPECT_EQ(measured.outcome, SleepOutcome::stopped);
+    EXPECT_LT(measured.elapsedMilliseconds, 100 + 150);
+}
+
+TEST(CancellableSleepTest, StopAfterTheSleepEndedChangesNothing) {
+    std::stop_source source;
+    EXPECT_EQ(sleepAndMeasure(20ms, source.get_token()).outcome, SleepOutcome::elapsed);
+    source.request_stop(); // must not touch the finished sleep's timer
+    QCoreApplication::processEvents();
+}
