@@ -8,6 +8,7 @@
 #include "engine/RequestExecutionSnapshot.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -35,3 +36,11 @@ PDUBuildResult buildWriteSingleRegisterPDU(const DBSchemaV1::DBModelRequest& req
 PDUBuildResult buildWriteMultipleCoilsPDU(const DBSchemaV1::DBModelRequest& request);
 PDUBuildResult buildWriteMultipleRegistersPDU(const DBSchemaV1::DBModelRequest& request);
 PDUBuildResult buildReadDeviceIdentificationPDU(const DBSchemaV1::DBModelRequest& request);
+
+// The data of codes 15 and 16 from lists indexed by absolute address (entry n is
+// address n). A list that does not reach start + quantity - 1 is refused, never
+// read past its end.
+PDUBuildResult encodeWriteMultipleCoils(std::uint16_t start, std::uint16_t quantity,
+                                        std::span<const bool> states);
+PDUBuildResult encodeWriteMultipleRegisters(std::uint16_t start, std::uint16_t quantity,
+                                            std::span<const std::uint16_t> values);
