@@ -1,0 +1,496 @@
+#include "model/DBModelContext.h"
+
+#include "model/DBModelContainer.h"
+#include "model/DBSchemaV1.h"
+#include "model/DBStore.h"
+#include "model/DBStoreMapping.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+namespace {
+
+DBError closedError() {
+    return {DBError::Kind::closed, QStringLiteral("The store is closed.")};
+}
+
+qint64 toManyKey(qint64 row, DBEntityKind kind, int relationship) {
+    return (row << 6) | (static_cast<qint64>(kind) << 2) | relationship;
+}
+
+// Automatic saves that failed are tried again after this delay while changes remain.
+constexpr int autosaveRetryMs = 5000;
+
+} // namespace
+
+DBModelContext::DBModelContext(DBModelContainer* container, bool autosave, int autosaveDelayMs)
+    : m_container(container)
+    , m_autosaveDelayMs(autosaveDelayMs) {
+    if (DBStore* store = openStore()) {
+        m_knownGeneration = store->generation();
+    }
+    m_autosaveTimer.setSingleShot(true);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &DBModelContext::autosaveNow);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_autosave && hasChanges()) {
+                autosaveNow();
+            }
+        });
+    }
+    setAutosaveEnabled(autosave);
+}
+
+DBModelContext::~DBModelContext() {
+    m_autosaveTimer.stop();
+    // Objects go before the signals they might still emit reach anyone.
+    for (auto& object : m_owned) {
+        DBStoreMapping::setContext(*object, nullptr);
+    }
+    m_owned.clear();
+}
+
+DBModelContainer* DBModelContext::container() const {
+    return m_container.data();
+}
+
+DBStore* DBModelContext::openStore(std::optional<DBError>* error) {
+    DBStore* store = m_container ? m_container->store() : nullptr;
+    if (store == nullptr || !store->isOpen()) {
+        if (error != nullptr) {
+            *error = closedError();
+        }
+        return nullptr;
+    }
+    return store;
+}
+
+void DBModelContext::syncGeneration() {
+    DBStore* store = openStore();
+    if (store == nullptr || store->generation() == m_knownGeneration) {
+        return;
+    }
+    // Another context saved: rows and relationships read so far may be incomplete.
+    m_knownGeneration = store->generation();
+    m_loadedToMany.clear();
+}
+
+void DBModelContext::setAutosaveEnabled(bool enabled) {
+    m_autosave = enabled;
+    if (!enabled) {
+        m_autosaveTimer.stop();
+    } else if (hasChanges()) {
+        scheduleAutosave(m_autosaveDelayMs);
+    }
+}
+
+void DBModelContext::scheduleAutosave(int delayMs) {
+    // Coalesced: the first change starts the timer, later ones ride along.
+    if (m_autosave && !m_autosaveTimer.isActive()) {
+        m_autosaveTimer.start(delayMs);
+    }
+}
+
+void DBModelContext::autosaveNow() {
+    m_autosaveTimer.stop();
+    if (!hasChanges()) {
+        return;
+    }
+    DBStatus status = save();
+    if (!status) {
+        m_lastError = status.error();
+        emit autosaveFailed(status.error());
+        // The changes stay pending; try again later.
+        if (m_autosave && openStore() != nullptr) {
+            m_autosaveTimer.start(autosaveRetryMs);
+        }
+    }
+}
+
+bool DBModelContext::hasChanges() const {
+    return !m_pending.isEmpty();
+}
+
+bool DBModelContext::insertEntity(std::unique_ptr<DBEntity> object) {
+    if (!object || object->m_context != nullptr) {
+        return false;
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        DBEntity* target = DBStoreMapping::slot(*object, slot).target;
+        if (target != nullptr && (target->m_context != this || target->m_deleted)) {
+            qWarning("DBModelContext: refused an object that refers to an object of another "
+                     "context, an object not inserted, or a deleted object");
+            return false;
+        }
+    }
+    DBEntity* raw = object.get();
+    raw->m_context = this;
+    m_registry[static_cast<size_t>(raw->m_kind)].objects.push_back(raw);
+    m_owned.push_back(std::move(object));
+    raw->m_changed = true;
+    m_pending.append(raw);
+    scheduleAutosave(m_autosaveDelayMs);
+    emit objectInserted(raw);
+    return true;
+}
+
+void DBModelContext::deleteObject(DBEntity* object) {
+    if (object == nullptr || object->m_context != this || object->m_deleted) {
+        return;
+    }
+    deleteRecursive(object);
+}
+
+void DBModelContext::deleteRecursive(DBEntity* object) {
+    if (object->m_deleted) {
+        return;
+    }
+    // Members are collected first: reading them may load them from the store.
+    const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
+    QList<DBEntity*> members;
+    for (int r = 0; r < static_cast<int>(info.toMany.size()); ++r) {
+        members += toManyMembers(object, r);
+    }
+    object->m_deleted = true;
+    if (!object->m_changed) {
+        object->m_changed = true;
+        m_pending.append(object);
+    }
+    scheduleAutosave(m_autosaveDelayMs);
+    emit objectDeleted(object);
+    for (DBEntity* member : members) {
+        deleteRecursive(member);
+    }
+}
+
+void DBModelContext::entityWritten(DBEntity* object, const char* property) {
+    if (!object->m_changed) {
+        object->m_changed = true;
+        m_pending.append(object);
+    }
+    scheduleAutosave(m_autosaveDelayMs);
+    emit objectChanged(object, property);
+}
+
+DBEntity* DBModelContext::resolveToOne(const DBEntity* owner, int slot) {
+    const DBEntity::ToOneSlot& s = DBStoreMapping::slot(*owner, slot);
+    if (s.resolved) {
+        return s.target;
+    }
+    const DBEntityKind targetKind =
+        DBStoreMapping::info(owner->m_kind).toOne[static_cast<size_t>(slot)].target;
+    Registry& reg = m_registry[static_cast<size_t>(targetKind)];
+    DBEntity* target = reg.byRow.value(s.storedRow, nullptr);
+    if (target == nullptr) {
+        auto loaded = materialize(targetKind, QStringLiteral("\"pk\""), s.storedRow);
+        if (!loaded) {
+            // Left unresolved: a later read tries again.
+            m_lastError = loaded.error();
+            return nullptr;
+        }
+        target = loaded.value().isEmpty() ? nullptr : loaded.value().first();
+    }
+    s.target = target;
+    s.resolved = true;
+    return target;
+}
+
+QList<DBEntity*> DBModelContext::toManyMembers(const DBEntity* owner, int relationship) {
+    const DBToManyInfo& rel =
+        DBStoreMapping::info(owner->m_kind).toMany[static_cast<size_t>(relationship)];
+    syncGeneration();
+    if (owner->m_row > 0) {
+        const qint64 key = toManyKey(owner->m_row, owner->m_kind, relationship);
+        if (!m_loadedToMany.contains(key)) {
+            const DBToOneInfo& inverse =
+                DBStoreMapping::info(rel.target).toOne[static_cast<size_t>(rel.inverseSlot)];
+            auto loaded =
+                materialize(rel.target, DBStoreMapping::toOneColumn(inverse), owner->m_row);
+            if (loaded) {
+                m_loadedToMany.insert(key);
+            } else {
+                m_lastError = loaded.error();
+            }
+        }
+    }
+    QList<DBEntity*> out;
+    for (DBEntity* candidate : m_registry[static_cast<size_t>(rel.target)].objects) {
+        if (candidate->m_deleted) {
+            continue;
+        }
+        const DBEntity::ToOneSlot& s = DBStoreMapping::slot(*candidate, rel.inverseSlot);
+        const bool points =
+            s.resolved ? s.target == owner : (owner->m_row > 0 && s.storedRow == owner->m_row);
+        if (points) {
+            out.append(candidate);
+        }
+    }
+    return out;
+}
+
+DBResult<QList<DBEntity*>>
+DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint64 whereRow) {
+    std::optional<DBError> closed;
+    DBStore* store = openStore(&closed);
+    if (store == nullptr) {
+        return *closed;
+    }
+    QSqlQuery q(store->database());
+    q.setForwardOnly(true);
+    QString sql = DBStoreMapping::selectSql(kind);
+    if (!whereColumn.isEmpty()) {
+        sql += QStringLiteral(" WHERE %1 = ?").arg(whereColumn);
+    }
+    sql += QStringLiteral(" ORDER BY \"pk\"");
+    if (!q.prepare(sql)) {
+        return DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+    }
+    if (!whereColumn.isEmpty()) {
+        q.addBindValue(whereRow);
+    }
+    if (!q.exec()) {
+        return DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+    }
+    Registry& reg = m_registry[static_cast<size_t>(kind)];
+    QList<DBEntity*> out;
+    bool loadedNew = false;
+    std::optional<DBError> failure;
+    while (q.next()) {
+        const qint64 row = q.value(0).toLongLong();
+        if (DBEntity* existing = reg.byRow.value(row, nullptr)) {
+            // The object in memory wins: it may hold unsaved edits.
+            out.append(existing);
+            continue;
+        }
+        std::unique_ptr<DBEntity> object = DBStoreMapping::makeEmpty(kind);
+        if (auto error = DBStoreMapping::load(*object, q)) {
+            failure = error;
+            break;
+        }
+        DBEntity* raw = object.get();
+        raw->m_context = this;
+        reg.objects.push_back(raw);
+        reg.byRow.insert(row, raw);
+        m_owned.push_back(std::move(object));
+        out.append(raw);
+        loadedNew = true;
+    }
+    if (q.lastError().isValid() && !failure) {
+        failure = DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+    }
+    if (loadedNew) {
+        emit objectsLoaded(kind);
+    }
+    if (failure) {
+        return *failure;
+    }
+    return out;
+}
+
+DBStatus DBModelContext::ensureAllLoaded(DBEntityKind kind) {
+    syncGeneration();
+    Registry& reg = m_registry[static_cast<size_t>(kind)];
+    if (reg.loadedGeneration == m_knownGeneration) {
+        return dbSuccess();
+    }
+    auto loaded = materialize(kind, {}, 0);
+    if (!loaded) {
+        return loaded.error();
+    }
+    reg.loadedGeneration = m_knownGeneration;
+    return dbSuccess();
+}
+
+DBResult<QList<DBEntity*>>
+DBModelContext::fetchEntities(DBEntityKind kind, const EntityPredicate& predicate,
+                              const std::vector<EntityComparator>& sortBy,
+                              std::optional<qsizetype> fetchLimit) {
+    DBStatus loaded = ensureAllLoaded(kind);
+    if (!loaded) {
+        return loaded.error();
+    }
+    QList<DBEntity*> out;
+    for (DBEntity* object : m_registry[static_cast<size_t>(kind)].objects) {
+        if (!object->m_deleted && (!predicate || predicate(*object))) {
+            out.append(object);
+        }
+    }
+    if (!sortBy.empty()) {
+        std::stable_sort(out.begin(), out.end(), [&sortBy](DBEntity* a, DBEntity* b) {
+            for (const auto& compare : sortBy) {
+                const int c = compare(*a, *b);
+                if (c != 0) {
+                    return c < 0;
+                }
+            }
+            return false;
+        });
+    }
+    if (fetchLimit && *fetchLimit >= 0 && out.size() > *fetchLimit) {
+        out.resize(*fetchLimit);
+    }
+    return out;
+}
+
+DBStatus DBModelContext::save() {
+    std::optional<DBError> closed;
+    DBStore* store = openStore(&closed);
+    if (store == nullptr) {
+        return *closed;
+    }
+    if (m_pending.isEmpty()) {
+        return dbSuccess();
+    }
+    if (!m_container->configuration().allowsSave) {
+        return DBError{DBError::Kind::validationFailed,
+                       QStringLiteral("Saving is not allowed in this store configuration.")};
+    }
+
+    QList<DBEntity*> deletes;
+    std::array<QList<DBEntity*>, dbEntityKindCount> inserts;
+    QList<DBEntity*> updates;
+    for (DBEntity* object : std::as_const(m_pending)) {
+        if (object->m_deleted) {
+            if (object->m_row > 0) {
+                deletes.append(object);
+            }
+        } else if (object->m_row < 0) {
+            inserts[static_cast<size_t>(object->m_kind)].append(object);
+        } else {
+            updates.append(object);
+        }
+    }
+
+    // Relationships must hold before anything is written.
+    auto check = [this](DBEntity* object) -> std::optional<DBError> {
+        const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
+        for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+            DBEntity* target = object->toOne(static_cast<int>(slot));
+            const QString what = QStringLiteral("%1 %2").arg(
+                QLatin1StringView(DBSchemaV1::entityName(object->m_kind)),
+                QLatin1StringView(info.toOne[slot].property));
+            if (target == nullptr && info.toOne[slot].required) {
+                return DBError{DBError::Kind::validationFailed,
+                               QStringLiteral("A %1 is required but missing.").arg(what)};
+            }
+            if (target != nullptr && (target->m_context != this || target->m_deleted)) {
+                return DBError{DBError::Kind::validationFailed,
+                               QStringLiteral("The %1 refers to a deleted object or an object "
+                                              "of another context.")
+                                   .arg(what)};
+            }
+        }
+        return std::nullopt;
+    };
+    for (const auto& list : inserts) {
+        for (DBEntity* object : list) {
+            if (auto error = check(object)) {
+                return *error;
+            }
+        }
+    }
+    for (DBEntity* object : std::as_const(updates)) {
+        if (auto error = check(object)) {
+            return *error;
+        }
+    }
+
+    QSqlDatabase& db = store->database();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return DBStore::classify(q.lastError(), QStringLiteral("Cannot begin saving"));
+    }
+    QHash<const DBEntity*, qint64> newRows;
+    auto rowOf = [&newRows](const DBEntity* target) -> QVariant {
+        if (target == nullptr) {
+            return QVariant(QMetaType::fromType<qlonglong>());
+        }
+        return target->m_row > 0 ? target->m_row : newRows.value(target, 0);
+    };
+    auto bindRow = [&](DBEntity* object) {
+        const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
+        for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+            q.addBindValue(rowOf(object->toOne(static_cast<int>(slot))));
+        }
+        for (const auto& f : info.fields) {
+            q.addBindValue(f.get(*object));
+        }
+    };
+    auto fail = [&](const QString& what) -> DBStatus {
+        DBError error = DBStore::classify(q.lastError(), what);
+        q.finish();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    };
+
+    for (DBEntity* object : std::as_const(deletes)) {
+        q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
+                      .arg(DBStoreMapping::info(object->m_kind).table));
+        q.addBindValue(object->m_row);
+        if (!q.exec()) {
+            return fail(QStringLiteral("Cannot delete a %1")
+                            .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
+        }
+    }
+    // The schema's order inserts every target before the objects that refer to it.
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        const auto& list = inserts[static_cast<size_t>(kind)];
+        if (list.isEmpty()) {
+            continue;
+        }
+        q.prepare(DBStoreMapping::insertSql(kind));
+        for (DBEntity* object : list) {
+            bindRow(object);
+            if (!q.exec()) {
+                return fail(QStringLiteral("Cannot insert a %1")
+                                .arg(QLatin1StringView(DBSchemaV1::entityName(kind))));
+            }
+            newRows.insert(object, q.lastInsertId().toLongLong());
+        }
+    }
+    for (DBEntity* object : std::as_const(updates)) {
+        q.prepare(DBStoreMapping::updateSql(object->m_kind));
+        bindRow(object);
+        q.addBindValue(object->m_row);
+        if (!q.exec()) {
+            return fail(QStringLiteral("Cannot update a %1")
+                            .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
+        }
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        return fail(QStringLiteral("Cannot commit the save"));
+    }
+
+    // Stored: the objects take their rows and lose their pending state.
+    const bool wasCurrent = store->generation() == m_knownGeneration;
+    for (auto it = newRows.cbegin(); it != newRows.cend(); ++it) {
+        DBEntity* object = const_cast<DBEntity*>(it.key());
+        object->m_row = it.value();
+        m_registry[static_cast<size_t>(object->m_kind)].byRow.insert(object->m_row, object);
+    }
+    for (DBEntity* object : std::as_const(deletes)) {
+        m_registry[static_cast<size_t>(object->m_kind)].byRow.remove(object->m_row);
+    }
+    for (DBEntity* object : std::as_const(m_pending)) {
+        object->m_changed = false;
+        if (object->m_deleted) {
+            auto& objects = m_registry[static_cast<size_t>(object->m_kind)].objects;
+            objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+        }
+    }
+    m_pending.clear();
+    store->bumpGeneration();
+    if (wasCurrent) {
+        // Nothing new to read: this save is the only change since.
+        m_knownGeneration = store->generation();
+        for (Registry& reg : m_registry) {
+            if (reg.loadedGeneration == store->generation() - 1) {
+                reg.loadedGeneration = m_knownGeneration;
+            }
+        }
+    }
+    m_autosaveTimer.stop();
+    emit saved();
+    return dbSuccess();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/DBEntity.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+
+namespace DBSchemaV1 {
+
+class DBModelRequest;
+
+// One Modbus function.
+class DBModelFunction : public DBEntity {
+public:
+    static constexpr DBEntityKind kind = DBEntityKind::function;
+
+    DBModelFunction(bool modBusQuillonSupported, bool userEditable, QString name,
+                    std::uint8_t modBusFunctionValue, QString requestType, QString descriptionText,
+                    QString usageDescription);
+
+    QUuid functionID() const { return m_functionID; }
+    void setFunctionID(QUuid v) { write(m_functionID, v, "functionID"); }
+    // The Requests using this function (unordered); deleting the Function deletes them.
+    QList<DBModelRequest*> requests() const;
+    bool modBusQuillonSupported() const { return m_modBusQuillonSupported; }
+    void setModBusQuillonSupported(bool v) {
+        write(m_modBusQuillonSupported, v, "modBusQuillonSupported");
+    }
+    bool userEditable() const { return m_userEditable; }
+    void setUserEditable(bool v) { write(m_userEditable, v, "userEditable"); }
+    QString name() const { return m_name; }
+    void setName(QString v) { write(m_name, std::move(v), "name"); }
+    std::uint8_t modBusFunctionValue() const { return m_modBusFunctionValue; }
+    void setModBusFunctionValue(std::uint8_t v) {
+        write(m_modBusFunctionValue, v, "modBusFunctionValue");
+    }
+    // "Read" or "Write".
+    QString requestType() const { return m_requestType; }
+    void setRequestType(QString v) { write(m_requestType, std::move(v), "requestType"); }
+    QString descriptionText() const { return m_descriptionText; }
+    void setDescriptionText(QString v) {
+        write(m_descriptionText, std::move(v), "descriptionText");
+    }
+    QString usageDescription() const { return m_usageDescription; }
+    void setUsageDescription(QString v) {
+        write(m_usageDescription, std::move(v), "usageDescription");
+    }
+
+private:
+    friend struct ::DBStoreMapping;
+    DBModelFunction();
+
+    QUuid m_functionID;
+    bool m_modBusQuillonSupported = false;
+    bool m_userEditable = false;
+    QString m_name;
+    std::uint8_t m_modBusFunctionValue = 0;
+    QString m_requestType = QStringLiteral("Write");
+    QString m_descriptionText;
+    QString m_usageDescription;
+};
+
+} // namespace DBSchemaV1

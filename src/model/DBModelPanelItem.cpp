@@ -1,0 +1,41 @@
+#include "model/DBModelPanelItem.h"
+
+#include "model/DBModelMacro.h"
+#include "model/DBModelPanel.h"
+#include "model/DBModelRequest.h"
+
+namespace DBSchemaV1 {
+
+DBModelPanelItem::DBModelPanelItem()
+    : DBEntity(kind) {}
+
+DBModelPanelItem::DBModelPanelItem(DBModelPanel* panel, DBModelRequest* request,
+                                   DBModelMacro* macro, std::int64_t sequence)
+    : DBEntity(kind)
+    , m_panelItemID(QUuid::createUuid())
+    , m_sequence(sequence) {
+    setToOne(0, panel, "panel");
+    setToOne(1, request, "request");
+    setToOne(2, macro, "macro");
+}
+
+DBModelPanel* DBModelPanelItem::panel() const {
+    return static_cast<DBModelPanel*>(toOne(0));
+}
+void DBModelPanelItem::setPanel(DBModelPanel* v) {
+    setToOne(0, v, "panel");
+}
+DBModelRequest* DBModelPanelItem::request() const {
+    return static_cast<DBModelRequest*>(toOne(1));
+}
+void DBModelPanelItem::setRequest(DBModelRequest* v) {
+    setToOne(1, v, "request");
+}
+DBModelMacro* DBModelPanelItem::macro() const {
+    return static_cast<DBModelMacro*>(toOne(2));
+}
+void DBModelPanelItem::setMacro(DBModelMacro* v) {
+    setToOne(2, v, "macro");
+}
+
+} // namespace DBSchemaV1

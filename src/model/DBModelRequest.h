@@ -1,0 +1,129 @@
+#pragma once
+
+#include "model/DBEntity.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+
+namespace DBSchemaV1 {
+
+class DBModelDevice;
+class DBModelFunction;
+class DBModelMacroRequest;
+class DBModelPanelItem;
+
+// One Modbus operation on one Device.
+class DBModelRequest : public DBEntity {
+public:
+    static constexpr DBEntityKind kind = DBEntityKind::request;
+
+    // Entries of modBusCoilStates and modBusRegisterValues: one per address 0 to 65535.
+    static constexpr qsizetype listLength = 65536;
+
+    // No Device or Function; every other property at its creation value.
+    DBModelRequest(bool enabled, QString shortName, QString name);
+
+    QUuid requestID() const { return m_requestID; }
+    void setRequestID(QUuid v) { write(m_requestID, v, "requestID"); }
+    // The Macro steps and panel items using this Request; deleted with it.
+    QList<DBModelMacroRequest*> macrosRequests() const;
+    QList<DBModelPanelItem*> panelItems() const;
+    DBModelDevice* device() const;
+    void setDevice(DBModelDevice* v);
+    DBModelFunction* function() const;
+    void setFunction(DBModelFunction* v);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool v) { write(m_enabled, v, "enabled"); }
+    QString shortName() const { return m_shortName; }
+    void setShortName(QString v) { write(m_shortName, std::move(v), "shortName"); }
+    QString name() const { return m_name; }
+    void setName(QString v) { write(m_name, std::move(v), "name"); }
+    bool automaticRefreshEnabled() const { return m_automaticRefreshEnabled; }
+    void setAutomaticRefreshEnabled(bool v) {
+        write(m_automaticRefreshEnabled, v, "automaticRefreshEnabled");
+    }
+    std::int64_t readRefreshIntervalSeconds() const { return m_readRefreshIntervalSeconds; }
+    void setReadRefreshIntervalSeconds(std::int64_t v) {
+        write(m_readRefreshIntervalSeconds, v, "readRefreshIntervalSeconds");
+    }
+    std::uint16_t modBusAddress() const { return m_modBusAddress; }
+    void setModBusAddress(std::uint16_t v) { write(m_modBusAddress, v, "modBusAddress"); }
+    bool modBusCoilState() const { return m_modBusCoilState; }
+    void setModBusCoilState(bool v) { write(m_modBusCoilState, v, "modBusCoilState"); }
+    std::uint16_t modBusRegisterAddress() const { return m_modBusRegisterAddress; }
+    void setModBusRegisterAddress(std::uint16_t v) {
+        write(m_modBusRegisterAddress, v, "modBusRegisterAddress");
+    }
+    std::uint16_t modBusRegisterValue() const { return m_modBusRegisterValue; }
+    void setModBusRegisterValue(std::uint16_t v) {
+        write(m_modBusRegisterValue, v, "modBusRegisterValue");
+    }
+    std::uint16_t modBusStartAddress() const { return m_modBusStartAddress; }
+    void setModBusStartAddress(std::uint16_t v) {
+        write(m_modBusStartAddress, v, "modBusStartAddress");
+    }
+    std::uint16_t modBusCoilQuantity() const { return m_modBusCoilQuantity; }
+    void setModBusCoilQuantity(std::uint16_t v) {
+        write(m_modBusCoilQuantity, v, "modBusCoilQuantity");
+    }
+    // Always listLength entries; entry n is coil address n.
+    const QList<bool>& modBusCoilStates() const { return m_modBusCoilStates; }
+    // A list of another length is cut or padded with false to listLength entries.
+    void setModBusCoilStates(QList<bool> v);
+    // Writes one entry (the property's observers are told as for a whole write).
+    void setModBusCoilStatesEntry(std::uint16_t address, bool v);
+    std::uint16_t modBusRegisterStartAddress() const { return m_modBusRegisterStartAddress; }
+    void setModBusRegisterStartAddress(std::uint16_t v) {
+        write(m_modBusRegisterStartAddress, v, "modBusRegisterStartAddress");
+    }
+    std::uint16_t modBusRegisterQuantity() const { return m_modBusRegisterQuantity; }
+    void setModBusRegisterQuantity(std::uint16_t v) {
+        write(m_modBusRegisterQuantity, v, "modBusRegisterQuantity");
+    }
+    // Always listLength entries; entry n is register address n.
+    const QList<std::uint16_t>& modBusRegisterValues() const { return m_modBusRegisterValues; }
+    // A list of another length is cut or padded with 0 to listLength entries.
+    void setModBusRegisterValues(QList<std::uint16_t> v);
+    void setModBusRegisterValuesEntry(std::uint16_t address, std::uint16_t v);
+    std::uint8_t modBusMEIType() const { return m_modBusMEIType; }
+    void setModBusMEIType(std::uint8_t v) { write(m_modBusMEIType, v, "modBusMEIType"); }
+    std::uint8_t modBusReadDeviceIDCode() const { return m_modBusReadDeviceIDCode; }
+    void setModBusReadDeviceIDCode(std::uint8_t v) {
+        write(m_modBusReadDeviceIDCode, v, "modBusReadDeviceIDCode");
+    }
+    std::uint8_t modBusObjectID() const { return m_modBusObjectID; }
+    void setModBusObjectID(std::uint8_t v) { write(m_modBusObjectID, v, "modBusObjectID"); }
+
+    // The lists at their creation values (shared, so a new Request costs no copy).
+    static const QList<bool>& defaultCoilStates();
+    static const QList<std::uint16_t>& defaultRegisterValues();
+
+private:
+    friend struct ::DBStoreMapping;
+    DBModelRequest();
+
+    QUuid m_requestID;
+    bool m_enabled = false;
+    QString m_shortName;
+    QString m_name;
+    bool m_automaticRefreshEnabled = false;
+    std::int64_t m_readRefreshIntervalSeconds = 5;
+    std::uint16_t m_modBusAddress = 0;
+    bool m_modBusCoilState = false;
+    std::uint16_t m_modBusRegisterAddress = 0;
+    std::uint16_t m_modBusRegisterValue = 0;
+    std::uint16_t m_modBusStartAddress = 0;
+    std::uint16_t m_modBusCoilQuantity = 1;
+    QList<bool> m_modBusCoilStates;
+    std::uint16_t m_modBusRegisterStartAddress = 0;
+    std::uint16_t m_modBusRegisterQuantity = 1;
+    QList<std::uint16_t> m_modBusRegisterValues;
+    std::uint8_t m_modBusMEIType = 14;
+    std::uint8_t m_modBusReadDeviceIDCode = 1;
+    std::uint8_t m_modBusObjectID = 0;
+};
+
+} // namespace DBSchemaV1

@@ -1,0 +1,262 @@
+#include "model/DBStore.h"
+
+#include "model/DBSchemaV1.h"
+#include "model/DBStoreMapping.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> nextConnection{1};
+
+const QString metadataTable = QStringLiteral("DBStoreMetadata");
+
+// SQLite's primary result codes as the Qt driver reports them.
+enum SQLiteCode {
+    sqliteBusy = 5,
+    sqliteLocked = 6,
+    sqliteReadOnly = 8,
+    sqliteIOError = 10,
+    sqliteCorrupt = 11,
+    sqliteCantOpen = 14,
+    sqliteConstraint = 19,
+    sqliteNotADB = 26,
+};
+
+} // namespace
+
+DBError DBStore::classify(const QSqlError& error, const QString& what) {
+    bool ok = false;
+    // Extended codes carry the primary code in their low byte.
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString description = QStringLiteral("%1: %2").arg(what, text);
+    DBError::Kind kind = DBError::Kind::ioError;
+    if (ok) {
+        switch (code) {
+        case sqliteBusy:
+        case sqliteLocked:
+            kind = DBError::Kind::busy;
+            break;
+        case sqliteNotADB:
+        case sqliteCorrupt:
+            kind = DBError::Kind::notADatabase;
+            break;
+        case sqliteCantOpen:
+        case sqliteReadOnly:
+            kind = DBError::Kind::cannotOpen;
+            break;
+        case sqliteConstraint:
+            kind = DBError::Kind::constraintViolation;
+            break;
+        default:
+            kind = DBError::Kind::ioError;
+        }
+    }
+    return {kind, description};
+}
+
+DBStore::DBStore(QString connectionName, QString path, QString configurationName)
+    : m_connectionName(std::move(connectionName))
+    , m_path(std::move(path))
+    , m_configurationName(std::move(configurationName)) {}
+
+DBStore::~DBStore() {
+    close();
+}
+
+void DBStore::close() {
+    if (m_db.isValid()) {
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    if (!m_connectionName.isEmpty() && QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_open = false;
+}
+
+DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& configuration) {
+    const QString path = configuration.storePath;
+    if (path.isEmpty()) {
+        return DBError{DBError::Kind::cannotOpen, QStringLiteral("No store file is configured.")};
+    }
+    const QFileInfo file(path);
+    if (!QDir().mkpath(file.absolutePath())) {
+        return DBError{
+            DBError::Kind::cannotOpen,
+            QStringLiteral("Cannot create the store folder %1.").arg(file.absolutePath())};
+    }
+    if (file.isDir()) {
+        return DBError{DBError::Kind::cannotOpen,
+                       QStringLiteral("The store path %1 is a folder.").arg(path)};
+    }
+
+    const QString name = QStringLiteral("ModbusQuillonStore-%1").arg(nextConnection.fetch_add(1));
+    std::unique_ptr<DBStore> store(new DBStore(name, path, configuration.name));
+    store->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    store->m_db.setDatabaseName(path);
+    store->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                                      .arg(std::max(0, configuration.busyTimeoutMilliseconds)));
+    if (!store->m_db.open()) {
+        DBError error =
+            classify(store->m_db.lastError(), QStringLiteral("Cannot open the store %1").arg(path));
+        if (error.kind != DBError::Kind::busy) {
+            error.kind = DBError::Kind::cannotOpen;
+        }
+        return error;
+    }
+    store->m_open = true;
+    if (auto error = store->validateOrCreate()) {
+        store->close();
+        return *error;
+    }
+    return store;
+}
+
+std::optional<DBError> DBStore::validateOrCreate() {
+    QSqlQuery q(m_db);
+    // The driver opens any file without complaint; the first read tells whether it is
+    // a database at all.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+        DBError e =
+            classify(q.lastError(), QStringLiteral("The store %1 cannot be read").arg(m_path));
+        if (e.kind == DBError::Kind::notADatabase) {
+            e.description = QStringLiteral("The store %1 is not a readable SQLite database (%2).")
+                                .arg(m_path, q.lastError().databaseText());
+        }
+        return e;
+    }
+    const qlonglong objectCount = q.value(0).toLongLong();
+    q.finish();
+
+    if (objectCount != 0) {
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+            return classify(q.lastError(), QStringLiteral("Cannot read the store's version"));
+        }
+        const int version = q.value(0).toInt();
+        q.finish();
+        QString storedSchema;
+        QString storedVersion;
+        if (q.exec(QStringLiteral("SELECT \"key\", \"value\" FROM \"%1\"").arg(metadataTable))) {
+            while (q.next()) {
+                if (q.value(0).toString() == QLatin1StringView("schema")) {
+                    storedSchema = q.value(1).toString();
+                } else if (q.value(0).toString() == QLatin1StringView("version")) {
+                    storedVersion = q.value(1).toString();
+                }
+            }
+        } else if (q.lastError().nativeErrorCode().toInt() == sqliteBusy ||
+                   q.lastError().nativeErrorCode().toInt() == sqliteLocked) {
+            return classify(q.lastError(), QStringLiteral("Cannot read the store's schema"));
+        }
+        q.finish();
+        const QString expected = DBSchemaV1::versionIdentifier.toString();
+        if (storedSchema != QLatin1StringView("DBSchemaV1")) {
+            return DBError{DBError::Kind::incompatibleSchema,
+                           QStringLiteral("The store %1 holds no DBSchemaV1 schema (a database "
+                                          "of another program or a damaged store).")
+                               .arg(m_path)};
+        }
+        if (version != userVersion || storedVersion != expected) {
+            return DBError{
+                DBError::Kind::incompatibleSchema,
+                QStringLiteral("The store %1 holds schema version %2; this program "
+                               "reads only version %3 and has no migration.")
+                    .arg(m_path, storedVersion.isEmpty() ? QString::number(version) : storedVersion,
+                         expected)};
+        }
+    }
+
+    // WAL before any table is written, so a new store never uses another journal.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.next()) {
+        return classify(q.lastError(), QStringLiteral("Cannot switch the store to WAL mode"));
+    }
+    if (q.value(0).toString().compare(QLatin1StringView("wal"), Qt::CaseInsensitive) != 0) {
+        return DBError{DBError::Kind::busy,
+                       QStringLiteral("The store %1 cannot use WAL mode now (journal mode %2).")
+                           .arg(m_path, q.value(0).toString())};
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        return classify(q.lastError(), QStringLiteral("Cannot enable foreign keys"));
+    }
+    q.finish();
+
+    if (objectCount == 0) {
+        if (auto error = createSchema()) {
+            return error;
+        }
+    }
+
+    // Every table must read with every column of the schema.
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        if (!q.exec(DBStoreMapping::selectSql(kind) + QStringLiteral(" LIMIT 0"))) {
+            DBError e = classify(q.lastError(), QStringLiteral("Cannot read the store's table %1")
+                                                    .arg(DBStoreMapping::info(kind).table));
+            if (e.kind == DBError::Kind::ioError) {
+                e.kind = DBError::Kind::incompatibleSchema;
+                e.description = QStringLiteral("The store %1 does not match schema version "
+                                               "1.0.0: %2")
+                                    .arg(m_path, q.lastError().databaseText());
+            }
+            return e;
+        }
+        q.finish();
+    }
+    return std::nullopt;
+}
+
+std::optional<DBError> DBStore::createSchema() {
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+    }
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE \"%1\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT "
+                                 "NOT NULL)")
+                      .arg(metadataTable);
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        statements << DBStoreMapping::createTableSql(kind);
+        statements << DBStoreMapping::createIndexSql(kind);
+    }
+    statements << QStringLiteral("PRAGMA user_version = %1").arg(userVersion);
+    for (const QString& sql : statements) {
+        if (!q.exec(sql)) {
+            DBError e = classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            return e;
+        }
+    }
+    QStringList models;
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        models << QLatin1StringView(DBSchemaV1::entityName(kind));
+    }
+    const std::pair<QString, QString> metadata[] = {
+        {QStringLiteral("schema"), QStringLiteral("DBSchemaV1")},
+        {QStringLiteral("version"), DBSchemaV1::versionIdentifier.toString()},
+        {QStringLiteral("configuration"), m_configurationName},
+        {QStringLiteral("models"), models.join(QLatin1Char(','))},
+    };
+    for (const auto& [key, value] : metadata) {
+        q.prepare(QStringLiteral("INSERT INTO \"%1\" (\"key\", \"value\") VALUES (?, ?)")
+                      .arg(metadataTable));
+        q.addBindValue(key);
+        q.addBindValue(value);
+        if (!q.exec()) {
+            DBError e = classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            return e;
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        DBError e = classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        return e;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The open SQLite connection of one container (internal to the model library):
+// opening with validation, schema creation, error classification.
+
+#include "model/DBError.h"
+#include "model/DBModelContainer.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <memory>
+
+class DBStore {
+public:
+    static constexpr int userVersion = 10000; // 1.0.0 as major * 10000 + minor * 100 + patch
+
+    static DBResult<std::unique_ptr<DBStore>> open(const DBStoreConfiguration& configuration);
+    ~DBStore();
+
+    // Closes the connection and removes it from Qt's registry; idempotent.
+    void close();
+    bool isOpen() const { return m_open; }
+    QSqlDatabase& database() { return m_db; }
+
+    // Counts successful saves of any context, so contexts know when rows they
+    // have read may be outdated.
+    quint64 generation() const { return m_generation; }
+    void bumpGeneration() { ++m_generation; }
+
+    // The kind of a failed statement, with the statement's purpose and SQLite's text.
+    static DBError classify(const QSqlError& error, const QString& what);
+
+private:
+    DBStore(QString connectionName, QString path, QString configurationName);
+    std::optional<DBError> validateOrCreate();
+    std::optional<DBError> createSchema();
+
+    QString m_connectionName;
+    QString m_path;
+    QString m_configurationName;
+    QSqlDatabase m_db;
+    bool m_open = false;
+    quint64 m_generation = 1;
+};

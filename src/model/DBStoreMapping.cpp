@@ -1,0 +1,396 @@
+#include "model/DBStoreMapping.h"
+
+#include "model/DBListCodec.h"
+#include "model/DBSchemaV1.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <limits>
+
+using namespace DBSchemaV1;
+
+namespace {
+
+DBError invalidValue(const char* property, const QVariant& value, const QString& why) {
+    return {DBError::Kind::invalidValue,
+            QStringLiteral("The stored value %1 of %2 %3.")
+                .arg(value.toString().left(60), QLatin1StringView(property), why)};
+}
+
+// One field bound to an entity member; the column's type and range check follow the
+// member's type.
+template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
+    DBFieldInfo f;
+    f.name = name;
+    const QString column = QStringLiteral("\"%1\"").arg(QLatin1StringView(name));
+    if constexpr (std::is_same_v<V, QUuid>) {
+        f.sqlType = QStringLiteral("TEXT NOT NULL UNIQUE");
+        f.get = [member](const DBEntity& e) {
+            return QVariant((static_cast<const E&>(e).*member).toString(QUuid::WithoutBraces));
+        };
+        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            const QUuid id = QUuid::fromString(v.toString());
+            if (id.isNull()) {
+                return invalidValue(name, v, QStringLiteral("is not a UUID"));
+            }
+            static_cast<E&>(e).*member = id;
+            return std::nullopt;
+        };
+    } else if constexpr (std::is_same_v<V, QString>) {
+        f.sqlType = QStringLiteral("TEXT NOT NULL");
+        f.get = [member](const DBEntity& e) {
+            return QVariant(static_cast<const E&>(e).*member);
+        };
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            static_cast<E&>(e).*member = v.toString();
+            return std::nullopt;
+        };
+    } else if constexpr (std::is_same_v<V, bool>) {
+        f.sqlType = QStringLiteral("INTEGER NOT NULL CHECK (%1 IN (0, 1))").arg(column);
+        f.get = [member](const DBEntity& e) {
+            return QVariant(static_cast<qlonglong>(static_cast<const E&>(e).*member ? 1 : 0));
+        };
+        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (!ok || (n != 0 && n != 1)) {
+                return invalidValue(name, v, QStringLiteral("is not a Boolean"));
+            }
+            static_cast<E&>(e).*member = n == 1;
+            return std::nullopt;
+        };
+    } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+        // SQLite integers are signed 64-bit: the bits are stored unchanged, so values
+        // above 2^63 read as negative in other tools but round-trip exactly.
+        f.sqlType = QStringLiteral("INTEGER NOT NULL");
+        f.get = [member](const DBEntity& e) {
+            return QVariant(static_cast<qlonglong>(static_cast<const E&>(e).*member));
+        };
+        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (!ok || v.typeId() == QMetaType::QString) {
+                return invalidValue(name, v, QStringLiteral("is not an integer"));
+            }
+            static_cast<E&>(e).*member = static_cast<std::uint64_t>(n);
+            return std::nullopt;
+        };
+    } else if constexpr (std::is_integral_v<V>) {
+        using Limits = std::numeric_limits<V>;
+        if constexpr (std::is_same_v<V, std::int64_t>) {
+            f.sqlType = QStringLiteral("INTEGER NOT NULL");
+        } else {
+            f.sqlType = QStringLiteral("INTEGER NOT NULL CHECK (%1 BETWEEN %2 AND %3)")
+                            .arg(column)
+                            .arg(static_cast<qlonglong>(Limits::min()))
+                            .arg(static_cast<qlonglong>(Limits::max()));
+        }
+        f.get = [member](const DBEntity& e) {
+            return QVariant(static_cast<qlonglong>(static_cast<const E&>(e).*member));
+        };
+        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (!ok || v.typeId() == QMetaType::QString) {
+                return invalidValue(name, v, QStringLiteral("is not an integer"));
+            }
+            if (n < static_cast<qlonglong>(Limits::min()) ||
+                n > static_cast<qlonglong>(Limits::max())) {
+                return invalidValue(name, v,
+                                    QStringLiteral("is outside %1 to %2")
+                                        .arg(static_cast<qlonglong>(Limits::min()))
+                                        .arg(static_cast<qlonglong>(Limits::max())));
+            }
+            static_cast<E&>(e).*member = static_cast<V>(n);
+            return std::nullopt;
+        };
+    } else if constexpr (std::is_same_v<V, QList<bool>>) {
+        f.sqlType = QStringLiteral("BLOB");
+        f.get = [member](const DBEntity& e) {
+            const QByteArray blob = DBListCodec::encodeCoils(static_cast<const E&>(e).*member);
+            return blob.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(blob);
+        };
+        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            auto decoded = DBListCodec::decodeCoils(v.isNull() ? QByteArray() : v.toByteArray());
+            if (!decoded) {
+                return invalidValue(name, QStringLiteral("(list)"), decoded.error().description);
+            }
+            static_cast<E&>(e).*member = std::move(decoded).value();
+            return std::nullopt;
+        };
+    } else if constexpr (std::is_same_v<V, QList<std::uint16_t>>) {
+        f.sqlType = QStringLiteral("BLOB");
+        f.get = [member](const DBEntity& e) {
+            const QByteArray blob = DBListCodec::encodeRegisters(static_cast<const E&>(e).*member);
+            return blob.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(blob);
+        };
+        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+            auto decoded =
+                DBListCodec::decodeRegisters(v.isNull() ? QByteArray() : v.toByteArray());
+            if (!decoded) {
+                return invalidValue(name, QStringLiteral("(list)"), decoded.error().description);
+            }
+            static_cast<E&>(e).*member = std::move(decoded).value();
+            return std::nullopt;
+        };
+    } else {
+        static_assert(sizeof(V) == 0, "unsupported stored type");
+    }
+    return f;
+}
+
+} // namespace
+
+std::array<DBEntityInfo, dbEntityKindCount> DBStoreMapping::buildInfos() {
+    std::array<DBEntityInfo, dbEntityKindCount> infos;
+    infos[0] = {DBEntityKind::app,
+                QStringLiteral("DBModelApp"),
+                {},
+                {},
+                {
+                    field("appSettingsID", &DBModelApp::m_appSettingsID),
+                    field("waitOnModbusDeviceBusy", &DBModelApp::m_waitOnModbusDeviceBusy),
+                    field("logging", &DBModelApp::m_logging),
+                    field("logname", &DBModelApp::m_logname),
+                    field("logLevel", &DBModelApp::m_logLevel),
+                    field("logMaxFileSize", &DBModelApp::m_logMaxFileSize),
+                    field("logRotationCount", &DBModelApp::m_logRotationCount),
+                    field("logURL", &DBModelApp::m_logURL),
+                    field("sqlDBPath", &DBModelApp::m_sqlDBPath),
+                    field("sqlLiteCmd", &DBModelApp::m_sqlLiteCmd),
+                    field("firstLaunch", &DBModelApp::m_firstLaunch),
+                    field("serverEnabled", &DBModelApp::m_serverEnabled),
+                    field("serverEndpoint", &DBModelApp::m_serverEndpoint),
+                    field("serverUDPPort", &DBModelApp::m_serverUDPPort),
+                }};
+    infos[1] = {DBEntityKind::device,
+                QStringLiteral("DBModelDevice"),
+                {},
+                {{"requests", DBEntityKind::request, 0}},
+                {
+                    field("deviceID", &DBModelDevice::m_deviceID),
+                    field("name", &DBModelDevice::m_name),
+                    field("modBusEndpoint", &DBModelDevice::m_modBusEndpoint),
+                    field("modBusTCPPort", &DBModelDevice::m_modBusTCPPort),
+                    field("modBusTCPUnit", &DBModelDevice::m_modBusTCPUnit),
+                }};
+    infos[2] = {DBEntityKind::function,
+                QStringLiteral("DBModelFunction"),
+                {},
+                {{"requests", DBEntityKind::request, 1}},
+                {
+                    field("functionID", &DBModelFunction::m_functionID),
+                    field("modBusQuillonSupported", &DBModelFunction::m_modBusQuillonSupported),
+                    field("userEditable", &DBModelFunction::m_userEditable),
+                    field("name", &DBModelFunction::m_name),
+                    field("modBusFunctionValue", &DBModelFunction::m_modBusFunctionValue),
+                    field("requestType", &DBModelFunction::m_requestType),
+                    field("descriptionText", &DBModelFunction::m_descriptionText),
+                    field("usageDescription", &DBModelFunction::m_usageDescription),
+                }};
+    infos[3] = {DBEntityKind::macro,
+                QStringLiteral("DBModelMacro"),
+                {},
+                {{"macrosRequests", DBEntityKind::macroRequest, 0},
+                 {"panelItems", DBEntityKind::panelItem, 2}},
+                {
+                    field("macroID", &DBModelMacro::m_macroID),
+                    field("name", &DBModelMacro::m_name),
+                    field("shortName", &DBModelMacro::m_shortName),
+                    field("descriptiveText", &DBModelMacro::m_descriptiveText),
+                    field("enabled", &DBModelMacro::m_enabled),
+                }};
+    infos[4] = {
+        DBEntityKind::request,
+        QStringLiteral("DBModelRequest"),
+        {{"device", DBEntityKind::device, false}, {"function", DBEntityKind::function, false}},
+        {{"macrosRequests", DBEntityKind::macroRequest, 1},
+         {"panelItems", DBEntityKind::panelItem, 1}},
+        {
+            field("requestID", &DBModelRequest::m_requestID),
+            field("enabled", &DBModelRequest::m_enabled),
+            field("shortName", &DBModelRequest::m_shortName),
+            field("name", &DBModelRequest::m_name),
+            field("automaticRefreshEnabled", &DBModelRequest::m_automaticRefreshEnabled),
+            field("readRefreshIntervalSeconds", &DBModelRequest::m_readRefreshIntervalSeconds),
+            field("modBusAddress", &DBModelRequest::m_modBusAddress),
+            field("modBusCoilState", &DBModelRequest::m_modBusCoilState),
+            field("modBusRegisterAddress", &DBModelRequest::m_modBusRegisterAddress),
+            field("modBusRegisterValue", &DBModelRequest::m_modBusRegisterValue),
+            field("modBusStartAddress", &DBModelRequest::m_modBusStartAddress),
+            field("modBusCoilQuantity", &DBModelRequest::m_modBusCoilQuantity),
+            field("modBusCoilStates", &DBModelRequest::m_modBusCoilStates),
+            field("modBusRegisterStartAddress", &DBModelRequest::m_modBusRegisterStartAddress),
+            field("modBusRegisterQuantity", &DBModelRequest::m_modBusRegisterQuantity),
+            field("modBusRegisterValues", &DBModelRequest::m_modBusRegisterValues),
+            field("modBusMEIType", &DBModelRequest::m_modBusMEIType),
+            field("modBusReadDeviceIDCode", &DBModelRequest::m_modBusReadDeviceIDCode),
+            field("modBusObjectID", &DBModelRequest::m_modBusObjectID),
+        }};
+    infos[5] = {DBEntityKind::macroRequest,
+                QStringLiteral("DBModelMacroRequest"),
+                {{"macro", DBEntityKind::macro, true}, {"request", DBEntityKind::request, true}},
+                {},
+                {
+                    field("macroRequestID", &DBModelMacroRequest::m_macroRequestID),
+                    field("delayPeriod", &DBModelMacroRequest::m_delayPeriod),
+                    field("sequence", &DBModelMacroRequest::m_sequence),
+                }};
+    infos[6] = {DBEntityKind::panel,
+                QStringLiteral("DBModelPanel"),
+                {},
+                {{"items", DBEntityKind::panelItem, 0}},
+                {
+                    field("panelID", &DBModelPanel::m_panelID),
+                    field("name", &DBModelPanel::m_name),
+                    field("enabled", &DBModelPanel::m_enabled),
+                }};
+    infos[7] = {DBEntityKind::panelItem,
+                QStringLiteral("DBModelPanelItem"),
+                {{"panel", DBEntityKind::panel, true},
+                 {"request", DBEntityKind::request, false},
+                 {"macro", DBEntityKind::macro, false}},
+                {},
+                {
+                    field("panelItemID", &DBModelPanelItem::m_panelItemID),
+                    field("sequence", &DBModelPanelItem::m_sequence),
+                }};
+    return infos;
+}
+
+namespace {
+
+QString quoted(const char* name) {
+    return QStringLiteral("\"%1\"").arg(QLatin1StringView(name));
+}
+
+QStringList columnNames(const DBEntityInfo& info) {
+    QStringList names;
+    for (const auto& r : info.toOne) {
+        names << DBStoreMapping::toOneColumn(r);
+    }
+    for (const auto& f : info.fields) {
+        names << quoted(f.name);
+    }
+    return names;
+}
+
+} // namespace
+
+const DBEntityInfo& DBStoreMapping::info(DBEntityKind kind) {
+    static const std::array<DBEntityInfo, dbEntityKindCount> infos = buildInfos();
+    return infos[static_cast<size_t>(kind)];
+}
+
+std::unique_ptr<DBEntity> DBStoreMapping::makeEmpty(DBEntityKind kind) {
+    switch (kind) {
+    case DBEntityKind::app:
+        return std::unique_ptr<DBEntity>(new DBModelApp());
+    case DBEntityKind::device:
+        return std::unique_ptr<DBEntity>(new DBModelDevice());
+    case DBEntityKind::function:
+        return std::unique_ptr<DBEntity>(new DBModelFunction());
+    case DBEntityKind::macro:
+        return std::unique_ptr<DBEntity>(new DBModelMacro());
+    case DBEntityKind::request:
+        return std::unique_ptr<DBEntity>(new DBModelRequest());
+    case DBEntityKind::macroRequest:
+        return std::unique_ptr<DBEntity>(new DBModelMacroRequest());
+    case DBEntityKind::panel:
+        return std::unique_ptr<DBEntity>(new DBModelPanel());
+    case DBEntityKind::panelItem:
+        return std::unique_ptr<DBEntity>(new DBModelPanelItem());
+    }
+    return nullptr;
+}
+
+QString DBStoreMapping::toOneColumn(const DBToOneInfo& relation) {
+    return quoted(relation.property);
+}
+
+QString DBStoreMapping::createTableSql(DBEntityKind kind) {
+    const DBEntityInfo& i = info(kind);
+    QStringList columns{QStringLiteral("\"pk\" INTEGER PRIMARY KEY")};
+    for (const auto& r : i.toOne) {
+        // Deleting the target deletes this row: every to-one here is the inverse of
+        // a cascading to-many.
+        columns << QStringLiteral("%1 INTEGER%2 REFERENCES \"%3\"(\"pk\") ON DELETE CASCADE")
+                       .arg(toOneColumn(r), r.required ? QStringLiteral(" NOT NULL") : QString(),
+                            info(r.target).table);
+    }
+    for (const auto& f : i.fields) {
+        columns << QStringLiteral("%1 %2").arg(quoted(f.name), f.sqlType);
+    }
+    return QStringLiteral("CREATE TABLE \"%1\" (%2)")
+        .arg(i.table, columns.join(QStringLiteral(", ")));
+}
+
+QStringList DBStoreMapping::createIndexSql(DBEntityKind kind) {
+    const DBEntityInfo& i = info(kind);
+    QStringList out;
+    for (const auto& r : i.toOne) {
+        out << QStringLiteral("CREATE INDEX \"%1_%2\" ON \"%1\"(%3)")
+                   .arg(i.table, QLatin1StringView(r.property), toOneColumn(r));
+    }
+    return out;
+}
+
+QString DBStoreMapping::selectSql(DBEntityKind kind) {
+    const DBEntityInfo& i = info(kind);
+    return QStringLiteral("SELECT \"pk\", %1 FROM \"%2\"")
+        .arg(columnNames(i).join(QStringLiteral(", ")), i.table);
+}
+
+QString DBStoreMapping::insertSql(DBEntityKind kind) {
+    const DBEntityInfo& i = info(kind);
+    const QStringList names = columnNames(i);
+    QStringList marks;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+        .arg(i.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString DBStoreMapping::updateSql(DBEntityKind kind) {
+    const DBEntityInfo& i = info(kind);
+    QStringList sets;
+    for (const QString& n : columnNames(i)) {
+        sets << n + QStringLiteral(" = ?");
+    }
+    return QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"pk\" = ?")
+        .arg(i.table, sets.join(QStringLiteral(", ")));
+}
+
+std::optional<DBError> DBStoreMapping::load(DBEntity& object, const QSqlQuery& query) {
+    const DBEntityInfo& i = info(object.entityKind());
+    int column = 0;
+    object.m_row = query.value(column++).toLongLong();
+    for (size_t r = 0; r < i.toOne.size(); ++r) {
+        const QVariant v = query.value(column++);
+        auto& s = object.m_toOne[r];
+        s.storedRow = v.isNull() ? 0 : v.toLongLong();
+        s.target = nullptr;
+        s.resolved = s.storedRow == 0;
+    }
+    for (const auto& f : i.fields) {
+        if (auto error = f.set(object, query.value(column++))) {
+            error->description = QStringLiteral("%1 row %2: %3")
+                                     .arg(i.table)
+                                     .arg(object.m_row)
+                                     .arg(error->description);
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace DBSchemaV1 {
+const char* entityName(DBEntityKind kind) {
+    static const QByteArray names[] = {"DBModelApp",   "DBModelDevice",   "DBModelFunction",
+                                       "DBModelMacro", "DBModelRequest",  "DBModelMacroRequest",
+                                       "DBModelPanel", "DBModelPanelItem"};
+    return names[static_cast<int>(kind)].constData();
+}
+} // namespace DBSchemaV1

@@ -1,0 +1,82 @@
+#pragma once
+
+// How the entities map to tables of the store (internal to the model library).
+// Each entity has one table named after its class, with an integer primary key
+// "pk" (the persistent identity), one column per to-one relationship holding the
+// target's pk (to-many relationships are the inverse of these), and one column per
+// stored property, named after it.
+
+#include "model/DBEntity.h"
+#include "model/DBError.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+struct DBToOneInfo {
+    const char* property;
+    DBEntityKind target;
+    bool required;
+};
+
+struct DBToManyInfo {
+    const char* property;
+    DBEntityKind target;
+    int inverseSlot; // to-one slot of the target that points back
+};
+
+struct DBFieldInfo {
+    const char* name;
+    QString sqlType; // type and constraints of the column
+    std::function<QVariant(const DBEntity&)> get;
+    // Sets the member from a stored value; an error names the property and the value.
+    std::function<std::optional<DBError>(DBEntity&, const QVariant&)> set;
+};
+
+struct DBEntityInfo {
+    DBEntityKind kind;
+    QString table;
+    std::vector<DBToOneInfo> toOne;
+    std::vector<DBToManyInfo> toMany;
+    std::vector<DBFieldInfo> fields;
+};
+
+struct DBStoreMapping {
+    static const DBEntityInfo& info(DBEntityKind kind);
+    static std::array<DBEntityInfo, dbEntityKindCount> buildInfos();
+
+    // An object to fill from the store (no initialiser values).
+    static std::unique_ptr<DBEntity> makeEmpty(DBEntityKind kind);
+
+    static QString createTableSql(DBEntityKind kind);
+    static QStringList createIndexSql(DBEntityKind kind);
+    // "SELECT pk, <to-one columns>, <fields> FROM <table>"
+    static QString selectSql(DBEntityKind kind);
+    // INSERT with every to-one column and field bound in that order.
+    static QString insertSql(DBEntityKind kind);
+    // UPDATE of every to-one column and field, then pk bound last.
+    static QString updateSql(DBEntityKind kind);
+    static QString toOneColumn(const DBToOneInfo& relation);
+
+    // Fills a fresh object from the current row of a selectSql query.
+    static std::optional<DBError> load(DBEntity& object, const QSqlQuery& query);
+
+    // Access to the base's private state for the context.
+    static qint64& row(DBEntity& e) { return e.m_row; }
+    static void setContext(DBEntity& e, DBModelContext* c) { e.m_context = c; }
+    static bool& deleted(DBEntity& e) { return e.m_deleted; }
+    static bool& changed(DBEntity& e) { return e.m_changed; }
+    static DBEntity::ToOneSlot& slot(DBEntity& e, int i) {
+        return e.m_toOne[static_cast<size_t>(i)];
+    }
+    static const DBEntity::ToOneSlot& slot(const DBEntity& e, int i) {
+        return e.m_toOne[static_cast<size_t>(i)];
+    }
+};
