@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path home(root);
-    for (const auto& [name, sub] : {std::pair{"HOME", ""}, std::pair{"XDG_DATA_HOME", ".local/share"},
-                                    std::pair{"XDG_STATE_HOME", ".local/state"},
-                                    std::pair{"XDG_CONFIG_HOME", ".config"},
-                                    std::pair{"XDG_CACHE_HOME", ".cache"}}) {
+    for (const auto& [name, sub] :
+         {std::pair{"HOME", ""}, std::pair{"XDG_DATA_HOME", ".local/share"},
+          std::pair{"XDG_STATE_HOME", ".local/state"}, std::pair{"XDG_CONFIG_HOME", ".config"},
+          std::pair{"XDG_CACHE_HOME", ".cache"}}) {
         const auto dir = home / sub;
         std::filesystem::create_directories(dir);
         setenv(name, dir.c_str(), 1);
