@@ -27,11 +27,11 @@ template <class T> struct DBFetchDescriptor {
 
 // A comparator on one property getter, e.g. dbSortBy(&DBModelDevice::name). Texts
 // compare as the user's locale sorts them.
-template <class T, class Getter>
-DBComparator<T> dbSortBy(Getter getter, Qt::SortOrder order = Qt::AscendingOrder) {
+template <class T, class R>
+DBComparator<T> dbSortBy(R (T::*getter)() const, Qt::SortOrder order = Qt::AscendingOrder) {
     return [getter, order](const T& a, const T& b) {
-        const auto va = std::invoke(getter, a);
-        const auto vb = std::invoke(getter, b);
+        const auto va = (a.*getter)();
+        const auto vb = (b.*getter)();
         int c = 0;
         if constexpr (std::is_same_v<std::decay_t<decltype(va)>, QString>) {
             c = QString::localeAwareCompare(va, vb);

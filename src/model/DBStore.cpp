@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -193,20 +194,37 @@ std::optional<DBError> DBStore::validateOrCreate() {
         }
     }
 
-    // Every table must read with every column of the schema.
+    // Every table must hold every column of the schema. (A SELECT is no proof: SQLite
+    // reads a double-quoted name that matches no column as a text literal.)
     for (DBEntityKind kind : DBSchemaV1::models) {
-        if (!q.exec(DBStoreMapping::selectSql(kind) + QStringLiteral(" LIMIT 0"))) {
-            DBError e = classify(q.lastError(), QStringLiteral("Cannot read the store's table %1")
-                                                    .arg(DBStoreMapping::info(kind).table));
-            if (e.kind == DBError::Kind::ioError) {
-                e.kind = DBError::Kind::incompatibleSchema;
-                e.description = QStringLiteral("The store %1 does not match schema version "
-                                               "1.0.0: %2")
-                                    .arg(m_path, q.lastError().databaseText());
-            }
-            return e;
+        const DBEntityInfo& info = DBStoreMapping::info(kind);
+        if (!q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"))) {
+            return classify(q.lastError(), QStringLiteral("Cannot read the store's tables"));
+        }
+        q.addBindValue(info.table);
+        if (!q.exec()) {
+            return classify(q.lastError(), QStringLiteral("Cannot read the store's tables"));
+        }
+        QSet<QString> columns;
+        while (q.next()) {
+            columns.insert(q.value(0).toString());
         }
         q.finish();
+        QStringList expected{QStringLiteral("pk")};
+        for (const auto& r : info.toOne) {
+            expected << QString::fromLatin1(r.property);
+        }
+        for (const auto& f : info.fields) {
+            expected << QString::fromLatin1(f.name);
+        }
+        for (const QString& column : expected) {
+            if (!columns.contains(column)) {
+                return DBError{DBError::Kind::incompatibleSchema,
+                               QStringLiteral("The store %1 does not match schema version 1.0.0: "
+                                              "table %2 has no column %3.")
+                                   .arg(m_path, info.table, column)};
+            }
+        }
     }
     return std::nullopt;
 }

@@ -40,7 +40,9 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
     } else if constexpr (std::is_same_v<V, QString>) {
         f.sqlType = QStringLiteral("TEXT NOT NULL");
         f.get = [member](const DBEntity& e) {
-            return QVariant(static_cast<const E&>(e).*member);
+            // A null text is stored as an empty one: the driver binds null as NULL.
+            const QString& text = static_cast<const E&>(e).*member;
+            return QVariant(text.isNull() ? QStringLiteral("") : text);
         };
         f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
             static_cast<E&>(e).*member = v.toString();

@@ -1,0 +1,164 @@
+// Creating the container: a new store, WAL companions, the recorded schema, and
+// the files that must fail (garbage, another schema version, a foreign database)
+// against the store that is only busy.
+
+#include "ModelTestSupport.h"
+#include "model/DBStore.h"
+
+#include <QFile>
+#include <QSqlError>
+
+using namespace DBSchemaV1;
+
+namespace {
+bool exists(const QString& path) {
+    return QFile::exists(path);
+}
+} // namespace
+
+class DBModelContainerTest : public StoreFixture {};
+
+TEST_F(DBModelContainerTest, NewStoreIsWalWithCompanionsAndRecordsItsSchema) {
+    {
+        auto container = open();
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->configuration().name, QStringLiteral("ModbusQuillon"));
+        EXPECT_EQ(container->storePath(), storePath());
+        EXPECT_TRUE(exists(storePath()));
+        EXPECT_TRUE(exists(storePath() + QStringLiteral("-shm")));
+        EXPECT_TRUE(exists(storePath() + QStringLiteral("-wal")));
+
+        QSqlQuery q(container->store()->database());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+    }
+    // The last connection closed cleanly: SQLite removed the companions.
+    EXPECT_FALSE(exists(storePath() + QStringLiteral("-wal")));
+    EXPECT_FALSE(exists(storePath() + QStringLiteral("-shm")));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    db.setDatabaseName(storePath());
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 10000);
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("SELECT value FROM DBStoreMetadata WHERE key IN ('schema', 'version', "
+                           "'configuration') ORDER BY key")));
+        QStringList values;
+        while (q.next()) {
+            values << q.value(0).toString();
+        }
+        EXPECT_EQ(values, (QStringList{QStringLiteral("ModbusQuillon"),
+                                       QStringLiteral("DBSchemaV1"), QStringLiteral("1.0.0")}));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    // Reopening the store it made succeeds.
+    EXPECT_TRUE(open());
+}
+
+TEST_F(DBModelContainerTest, DefaultStoreIsInTheApplicationSupportFolder) {
+    EXPECT_TRUE(DBModelContainer::defaultStorePath().endsWith(
+        QStringLiteral("/ModbusQuillon/ModbusQuillon.store")));
+}
+
+TEST_F(DBModelContainerTest, UnopenableFilesFailWithTheirCause) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        DBError::Kind kind;
+        QString descriptionPart;
+    };
+    const std::vector<Case> cases = {
+        {"garbage",
+         [this] {
+             QFile f(storePath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         DBError::Kind::notADatabase, QStringLiteral("not a readable SQLite database")},
+        {"another schema version",
+         [this] {
+             { ASSERT_TRUE(open()); }
+             rawExec({QStringLiteral("PRAGMA user_version = 20000"),
+                      QStringLiteral("UPDATE DBStoreMetadata SET value = '2.0.0' WHERE key = "
+                                     "'version'")});
+         },
+         DBError::Kind::incompatibleSchema, QStringLiteral("schema version 2.0.0")},
+        {"a database of another program",
+         [this] { rawExec({QStringLiteral("CREATE TABLE notes (id INTEGER, text TEXT)")}); },
+         DBError::Kind::incompatibleSchema, QStringLiteral("no DBSchemaV1 schema")},
+        {"a table without its columns",
+         [this] {
+             { ASSERT_TRUE(open()); }
+             rawExec({QStringLiteral("ALTER TABLE DBModelDevice DROP COLUMN modBusTCPUnit")});
+         },
+         DBError::Kind::incompatibleSchema, QStringLiteral("modBusTCPUnit")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
+            QFile::remove(storePath() + suffix);
+        }
+        c.prepare();
+        auto created = DBModelContainer::create(configuration());
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error().kind, c.kind);
+        EXPECT_TRUE(created.error().isUnopenableStore());
+        EXPECT_TRUE(created.error().description.contains(c.descriptionPart))
+            << created.error().description.toStdString();
+        // The failed attempt let go of the file: recovery can delete it and start anew.
+        ASSERT_TRUE(QFile::remove(storePath()));
+        QFile::remove(storePath() + QStringLiteral("-shm"));
+        QFile::remove(storePath() + QStringLiteral("-wal"));
+        EXPECT_TRUE(open());
+    }
+}
+
+TEST_F(DBModelContainerTest, LockedStoreIsBusyNotUnopenable) {
+    { ASSERT_TRUE(open()); }
+    // Another connection holds the store exclusively.
+    QSqlDatabase holder =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+    holder.setDatabaseName(storePath());
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE DBStoreMetadata SET value = value")));
+
+        auto created = DBModelContainer::create(configuration());
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error().kind, DBError::Kind::busy)
+            << created.error().description.toStdString();
+        EXPECT_FALSE(created.error().isUnopenableStore());
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    // The store was never touched.
+    EXPECT_TRUE(open());
+}
+
+TEST_F(DBModelContainerTest, ClosedContainerReportsClosedToItsContexts) {
+    auto container = open();
+    ASSERT_TRUE(container);
+    auto ctx = container->makeContext();
+    ctx->create<DBModelPanel>(QStringLiteral("P"), true);
+    container->close();
+    EXPECT_FALSE(container->isOpen());
+    const DBStatus saved = ctx->save();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, DBError::Kind::closed);
+    EXPECT_TRUE(ctx->hasChanges());
+    container.reset();
+    EXPECT_FALSE(ctx->fetch<DBModelPanel>());
+}

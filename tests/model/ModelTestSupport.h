@@ -1,0 +1,79 @@
+#pragma once
+
+// A store in a private temporary folder for the model tests.
+
+#include "model/DBModelContainer.h"
+#include "model/DBModelContext.h"
+#include "model/DBSchemaV1.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class StoreFixture : public ::testing::Test {
+protected:
+    QString storePath() const { return m_dir.filePath(QStringLiteral("ModbusQuillon.store")); }
+
+    DBStoreConfiguration configuration(int autosaveMs = 1000) const {
+        DBStoreConfiguration c;
+        c.storePath = storePath();
+        c.busyTimeoutMilliseconds = 50;
+        c.autosaveDelayMilliseconds = autosaveMs;
+        return c;
+    }
+
+    // Opens the store or fails the test.
+    std::unique_ptr<DBModelContainer> open(int autosaveMs = 1000) {
+        auto created = DBModelContainer::create(configuration(autosaveMs));
+        if (!created) {
+            ADD_FAILURE() << "container: " << created.error().description.toStdString();
+            return nullptr;
+        }
+        return std::move(created).value();
+    }
+
+    // Runs statements on a connection of the test's own, outside the container.
+    void rawExec(const QStringList& statements) const {
+        const QString name = QStringLiteral("raw-test-connection");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(storePath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& s : statements) {
+                ASSERT_TRUE(q.exec(s))
+                    << s.toStdString() << ": " << q.lastError().text().toStdString();
+            }
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Prints the failure of a store operation.
+template <class T>::testing::AssertionResult succeeded(const DBResult<T>& result) {
+    if (result) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << result.error().description.toStdString();
+}
+
+// Counts of every entity in a context, in the schema's order.
+inline std::vector<qsizetype> entityCounts(DBModelContext& ctx) {
+    using namespace DBSchemaV1;
+    return {
+        ctx.fetchCount<DBModelApp>().value(),      ctx.fetchCount<DBModelDevice>().value(),
+        ctx.fetchCount<DBModelFunction>().value(), ctx.fetchCount<DBModelMacro>().value(),
+        ctx.fetchCount<DBModelRequest>().value(),  ctx.fetchCount<DBModelMacroRequest>().value(),
+        ctx.fetchCount<DBModelPanel>().value(),    ctx.fetchCount<DBModelPanelItem>().value()};
+}
