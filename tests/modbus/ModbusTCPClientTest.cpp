@@ -2,8 +2,8 @@
 // transaction ends, the deadlines, the counter and cancellation.
 #include "modbus/ModbusTCPClient.h"
 
-#include "FakeModbusServer.h"
-#include "TaskRunner.h"
+#include "support/FakeModbusServer.h"
+#include "support/TaskRunner.h"
 
 #include <QTimer>
 

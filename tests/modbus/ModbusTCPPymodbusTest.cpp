@@ -2,8 +2,8 @@
 // server, for every supported function code and an exception answer.
 #include "modbus/ModbusTCPClient.h"
 
-#include "PymodbusServer.h"
-#include "TaskRunner.h"
+#include "support/PymodbusServer.h"
+#include "support/TaskRunner.h"
 
 #include <gtest/gtest.h>
 

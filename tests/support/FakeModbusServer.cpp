@@ -1,4 +1,4 @@
-#include "FakeModbusServer.h"
+#include "support/FakeModbusServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

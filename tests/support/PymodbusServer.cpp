@@ -1,4 +1,4 @@
-#include "PymodbusServer.h"
+#include "support/PymodbusServer.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
