@@ -1,29 +1,45 @@
+#include "app/ModbusQuillonApp.h"
 #include "logging/AppPaths.h"
-#include "model/DBModelContainer.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // The name places the data, log and settings folders; it must be set
+    // before any of them is used.
     AppPaths::setApplicationName();
-    QApplication app(argc, argv);
+    QApplication qapplication(argc, argv);
 
-    // The store in its default place; the container creates the folder.
-    auto created = DBModelContainer::create({.storePath = DBModelContainer::defaultStorePath()});
-    if (!created) {
-        std::fprintf(stderr, "Could not open the store: %s\n",
-                     qPrintable(created.error().description));
-        return 1;
+    ModbusQuillonApp app;
+    // Checked before the store is touched: a second launch must never open,
+    // let alone recreate, the store of the running instance.
+    if (app.claimInstance() == SingleInstance::Claim::otherInstanceRunning) {
+        QObject::connect(&app, &ModbusQuillonApp::handOverFinished, [](bool delivered) {
+            if (!delivered)
+                std::fputs("ModbusQuillon is already running but did not answer\n", stderr);
+            QCoreApplication::exit(delivered ? 0 : 1);
+        });
+        app.handOverToRunningInstance();
+        return qapplication.exec();
     }
-    std::unique_ptr<DBModelContainer> container = std::move(created).value();
 
+    app.init();
+
+    // A plain main window until the application's own windows exist.
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("ModbusQuillon"));
+    window.setCentralWidget(new QLabel(QStringLiteral("ModbusQuillon")));
     window.resize(640, 400);
+    QObject::connect(&app, &ModbusQuillonApp::activationRequested, &window, [&window] {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
-    const int status = app.exec();
-    container->close();
-    return status;
+    // The container (owned by app) saves the windows' context when app goes.
+    return qapplication.exec();
 }

@@ -1,0 +1,185 @@
+#include "app/ModbusQuillonApp.h"
+
+#include "app/ProcessOutput.h"
+#include "logging/AppPaths.h"
+#include "logging/FileLogger.h"
+#include "model/DBModelContainer.h"
+#include "model/DBModelContext.h"
+#include "model/DBSchemaV1.h"
+#include "model/FirstStartSeeding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+using DBSchemaV1::DBModelApp;
+
+namespace {
+
+bool s_databaseWasRecreated = false;
+
+const QString component = QStringLiteral("ModbusQuillonApp");
+
+} // namespace
+
+ModbusQuillonApp::ModbusQuillonApp(QObject* parent)
+    : QObject(parent)
+    , m_instance(AppPaths::applicationSupportFolder()) {
+    connect(&m_instance, &SingleInstance::activationRequested, this,
+            &ModbusQuillonApp::activationRequested);
+    connect(&m_instance, &SingleInstance::handOverFinished, this,
+            &ModbusQuillonApp::handOverFinished);
+}
+
+ModbusQuillonApp::~ModbusQuillonApp() = default;
+
+SingleInstance::Claim ModbusQuillonApp::claimInstance() {
+    return m_instance.claim();
+}
+
+void ModbusQuillonApp::handOverToRunningInstance() {
+    m_instance.handOver();
+}
+
+bool ModbusQuillonApp::databaseWasRecreated() {
+    return s_databaseWasRecreated;
+}
+
+bool ModbusQuillonApp::showWelcomeOnStartup() {
+    return QSettings().value(QString::fromLatin1(showWelcomeOnStartupKey), true).toBool();
+}
+
+void ModbusQuillonApp::setShowWelcomeOnStartup(bool show) {
+    QSettings settings;
+    settings.setValue(QString::fromLatin1(showWelcomeOnStartupKey), show);
+    settings.sync();
+}
+
+// Recreating deletes every Device, Request, Macro and Panel, so it is done
+// only for a store that can never be opened as it stands (not a database,
+// damaged, another schema or version, or a file or folder that cannot be
+// opened or given the schema). A store that is merely locked or busy in
+// another process is kept.
+bool ModbusQuillonApp::mayRecreateStore(const DBError& error) {
+    switch (error.kind) {
+    case DBError::Kind::notADatabase:
+    case DBError::Kind::incompatibleSchema:
+    case DBError::Kind::cannotOpen:
+    case DBError::Kind::ioError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ModbusQuillonApp::fatalInitError(const QString& message) const {
+    m_logger.error(QStringLiteral("init() - ") + message);
+    ProcessOutput::fatalError(message);
+}
+
+void ModbusQuillonApp::startupLine(enumLogLevel level, const QString& message) const {
+    FileLogger::shared().log(level, component, QStringLiteral("init()"), message);
+    m_logger.debug(QStringLiteral("App:init() - ") + message);
+}
+
+void ModbusQuillonApp::init() {
+    // The store configuration: the file "ModbusQuillon.store" in the
+    // application support folder, saving allowed.
+    DBStoreConfiguration configuration;
+    configuration.name = QStringLiteral("ModbusQuillon");
+    configuration.storePath = DBModelContainer::defaultStorePath();
+    configuration.allowsSave = true;
+
+    auto created = DBModelContainer::create(configuration);
+    if (!created) {
+        if (!mayRecreateStore(created.error())) {
+            fatalInitError(QStringLiteral("Could not create ModelStore container: ") +
+                           created.error().description);
+        }
+        // The failed attempt has closed its connection when create() returns,
+        // so the files can go. Its error is not reported.
+        s_databaseWasRecreated = true;
+        deleteStore();
+        created = DBModelContainer::create(configuration);
+        if (!created) {
+            fatalInitError(
+                QStringLiteral("Could not create ModelStore container after deleting store: ") +
+                created.error().description);
+        }
+    }
+    m_container = std::move(created).value();
+
+    initDB(*m_container);
+
+    // The settings row comes through a context of its own, not the windows'
+    // main context; the context is kept only because it owns the row object.
+    m_settingsContext = m_container->makeContext();
+    const auto rows = m_settingsContext->fetch<DBModelApp>(
+        DBFetchDescriptor<DBModelApp>{.predicate = {}, .sortBy = {}, .fetchLimit = 1});
+    if (!rows) {
+        fatalInitError(QStringLiteral("Could not initialise Execution Manager: ") +
+                       rows.error().description);
+    }
+    if (rows.value().isEmpty())
+        ProcessOutput::fatalError(
+            QStringLiteral("Could not locate the DBModelApp settings record"));
+    m_settingsRow = rows.value().first();
+
+    // ---- The execution engine ----
+    // Created here from m_settingsRow, with a new DeviceReservationManager and
+    // a ModbusTCPClient (3.0 s connection and response time-outs), and kept
+    // for the whole run. Added with the engine.
+
+    {
+        QSettings settings;
+        const QString key = QString::fromLatin1(showWelcomeOnStartupKey);
+        if (!settings.contains(key)) {
+            settings.setValue(key, m_settingsRow->firstLaunch());
+            settings.sync();
+        }
+    }
+
+    startupLine(enumLogLevel::debug,
+                QStringLiteral("Log filespec: ") + FileLogger::shared().logURL());
+    startupLine(enumLogLevel::debug,
+                QStringLiteral("Database location: ") + AppPaths::applicationSupportFolder());
+    if (m_container->storePath().isEmpty()) {
+        startupLine(enumLogLevel::critical, QStringLiteral("No SQLite database found"));
+    } else {
+        startupLine(enumLogLevel::debug, QStringLiteral("Database access command: ") +
+                                             databaseAccessCommand(m_container->storePath()));
+    }
+
+    // ---- The update framework ----
+    // Started here, by the first use of the update controller. Added with the
+    // update-check issue.
+}
+
+void ModbusQuillonApp::deleteStore() {
+    const SystemLogger defaultLogger;
+    // The folder is computed from the XDG variables and cannot fail to be
+    // found here, unlike a folder lookup that asks the system.
+    const QString folder = AppPaths::applicationSupportFolder();
+    const QString store = folder + QLatin1Char('/') + DBModelContainer::storeFileName();
+    deleteFileIfPresent(store);
+    deleteFileIfPresent(store + QStringLiteral("-shm"));
+    deleteFileIfPresent(store + QStringLiteral("-wal"));
+    defaultLogger.info(QStringLiteral("ModelStore store deleted"));
+}
+
+void ModbusQuillonApp::deleteFileIfPresent(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    // exists() follows a symbolic link; a dangling link is still a file here.
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        ProcessOutput::printLine(name + QStringLiteral(" does not exist"));
+        return;
+    }
+    // QFile::remove unlinks one file and never a folder or what it holds.
+    QFile file(path);
+    if (file.remove())
+        ProcessOutput::printLine(QStringLiteral("Deleted ") + name);
+    else
+        ProcessOutput::printLine(QStringLiteral("Failed deleting ") + name + QStringLiteral(": ") +
+                                 file.errorString());
+}

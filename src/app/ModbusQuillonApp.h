@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/SingleInstance.h"
+#include "logging/SystemLog.h"
+#include "logging/enumLogLevel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class DBModelContainer;
+class DBModelContext;
+struct DBError;
+namespace DBSchemaV1 {
+class DBModelApp;
+}
+
+// The application object: created once in main, before any window. init()
+// opens the store (recreating it once when it cannot be opened), seeds it,
+// fetches the settings row, stores the "showWelcomeOnStartup" default and
+// writes the start-up lines. It owns the container for the whole run.
+//
+// Only one instance runs per user data folder: main calls claimInstance()
+// before init(); a later launch hands over to the running one (which then
+// emits activationRequested()) and ends without touching the store.
+class ModbusQuillonApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ModbusQuillonApp(QObject* parent = nullptr);
+    ~ModbusQuillonApp() override;
+
+    // Becomes the running instance, or learns that another one runs.
+    SingleInstance::Claim claimInstance();
+    // For a launch that found another instance: asks it to bring a window
+    // forward; handOverFinished() follows.
+    void handOverToRunningInstance();
+
+    // The start-up sequence. Ends the process (message on standard error,
+    // non-zero status) when the store cannot be created even after the
+    // recovery, or the settings row cannot be read.
+    void init();
+
+    // True once the store had to be deleted and created anew during this
+    // launch; never reset.
+    static bool databaseWasRecreated();
+
+    // The user default "showWelcomeOnStartup" (true when never stored).
+    static bool showWelcomeOnStartup();
+    static void setShowWelcomeOnStartup(bool show);
+
+    // Valid after init().
+    DBModelContainer& DBContainer() const { return *m_container; }
+    // The settings row the execution engine keeps for the whole run.
+    DBSchemaV1::DBModelApp& settingsRow() const { return *m_settingsRow; }
+
+    // Deletes the store file and its "-shm" and "-wal" companions, printing
+    // one line for each to standard output.
+    static void deleteStore();
+    // Deletes one file (never a folder) and prints what happened.
+    static void deleteFileIfPresent(const QString& path);
+
+    // The key of the user default.
+    static constexpr const char* showWelcomeOnStartupKey = "showWelcomeOnStartup";
+
+signals:
+    // A later launch asked this instance to bring a window forward.
+    void activationRequested();
+    void handOverFinished(bool delivered);
+
+private:
+    static bool mayRecreateStore(const DBError& error);
+    [[noreturn]] void fatalInitError(const QString& message) const;
+    void startupLine(enumLogLevel level, const QString& message) const;
+
+    SingleInstance m_instance;
+    const SystemLogger m_logger{"AppLogger", "ModbusQuillonApp"};
+    std::unique_ptr<DBModelContainer> m_container;
+    // Owns the settings row object; no other use is made of it.
+    std::unique_ptr<DBModelContext> m_settingsContext;
+    DBSchemaV1::DBModelApp* m_settingsRow = nullptr;
+    // The execution engine (ExecutionManager) joins here; it is created in
+    // init() from the settings row.
+};

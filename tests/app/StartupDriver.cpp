@@ -1,0 +1,76 @@
+// Runs the application's real start-up in a process of its own for the
+// start-up tests. Every system-log line is printed to standard output as
+// "syslog|<level>|<text>" at the moment it is written, so it interleaves with
+// the start-up's own output lines in their true order.
+//
+//   app_StartupDriver start   claim the instance and run the start-up, then
+//                             print "recreated|0/1" and "done" and end; when
+//                             another instance runs, hand over and print
+//                             "handover|delivered" or "handover|failed".
+//   app_StartupDriver serve   the same start-up, then "ready"; stays until
+//                             killed, printing "activated" for each handover.
+//   app_StartupDriver guard   claim the instance only (the store is never
+//                             opened), then as serve.
+#include "app/ModbusQuillonApp.h"
+#include "app/ProcessOutput.h"
+#include "logging/AppPaths.h"
+#include "logging/FileLogger.h"
+#include "logging/SystemLog.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class PrintingSystemLog final : public SystemLog {
+public:
+    void write(const SystemLogEntry& entry) override {
+        static const char* const names[] = {"debug", "info", "notice", "error", "fault"};
+        ProcessOutput::printLine(QStringLiteral("syslog|") +
+                                 QString::fromLatin1(names[static_cast<int>(entry.level)]) +
+                                 QLatin1Char('|') + QString::fromStdString(entry.text()));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AppPaths::setApplicationName();
+    QCoreApplication qapp(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode != QLatin1String("start") && mode != QLatin1String("serve") &&
+        mode != QLatin1String("guard")) {
+        std::fprintf(stderr, "usage: %s start|serve|guard\n", argv[0]);
+        return 2;
+    }
+    SystemLog::install(std::make_shared<PrintingSystemLog>());
+
+    ModbusQuillonApp app;
+    QObject::connect(&app, &ModbusQuillonApp::activationRequested,
+                     [] { ProcessOutput::printLine(QStringLiteral("activated")); });
+
+    if (app.claimInstance() == SingleInstance::Claim::otherInstanceRunning) {
+        QObject::connect(&app, &ModbusQuillonApp::handOverFinished, [](bool delivered) {
+            ProcessOutput::printLine(delivered ? QStringLiteral("handover|delivered")
+                                               : QStringLiteral("handover|failed"));
+            QCoreApplication::exit(delivered ? 0 : 1);
+        });
+        app.handOverToRunningInstance();
+        return qapp.exec();
+    }
+
+    if (mode != QLatin1String("guard")) {
+        app.init();
+        FileLogger::shared().flush();
+        ProcessOutput::printLine(QStringLiteral("recreated|") +
+                                 (ModbusQuillonApp::databaseWasRecreated() ? u'1' : u'0'));
+    }
+    if (mode == QLatin1String("start")) {
+        ProcessOutput::printLine(QStringLiteral("done"));
+        return 0;
+    }
+    ProcessOutput::printLine(QStringLiteral("ready"));
+    return qapp.exec();
+}

@@ -1,0 +1,11 @@
+# The start-up driver: runs the application's real start-up in a process of its
+# own, so the tests can watch it end, and reports what the tests check.
+add_executable(app_StartupDriver ${CMAKE_CURRENT_SOURCE_DIR}/app/StartupDriver.cpp)
+target_link_libraries(app_StartupDriver PRIVATE mq_app)
+
+foreach(test_source IN LISTS tests)
+    get_filename_component(test_name ${test_source} NAME_WE)
+    target_compile_definitions(app_${test_name} PRIVATE
+        MQ_STARTUP_DRIVER="$<TARGET_FILE:app_StartupDriver>")
+    add_dependencies(app_${test_name} app_StartupDriver modbusquillon)
+endforeach()
