@@ -38,39 +38,56 @@ bool onMainThread() {
     return ::gettid() == ::getpid();
 }
 
-// "dd-MMM-yyyy HH:mm:ss.SSS" in the current locale and time zone. The part
-// up to the seconds is kept per thread for the current second and locale, so
-// a line costs one locale formatting per second at most.
-QString timestampNow() {
+// Appends a text as UTF-8; plain ASCII is copied without a conversion.
+void appendUtf8(std::string& out, const QString& text) {
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && data[i] < 0x80)
+        ++i;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(i));
+    for (qsizetype j = 0; j < i; ++j)
+        out[start + static_cast<std::size_t>(j)] = static_cast<char>(data[j]);
+    if (i < size) {
+        const QByteArray rest = QStringView(text).mid(i).toUtf8();
+        out.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+    }
+}
+
+// Appends "dd-MMM-yyyy HH:mm:ss.SSS" in the current locale and time zone.
+// The part up to the seconds is kept per thread for the current second and
+// locale, so a line costs one locale formatting per second at most.
+void appendTimestamp(std::string& out) {
     const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
     const int millis = static_cast<int>(msecs - second * 1000);
 
     thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
     thread_local QLocale cachedLocale;
-    thread_local QString cachedPrefix;
+    thread_local std::string cachedPrefix;
     thread_local bool asciiDigits = true;
 
     const QLocale locale;
     if (second != cachedSecond || !(locale == cachedLocale)) {
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
-        cachedPrefix = locale.toString(time, u"dd-MMM-yyyy HH:mm:ss");
+        cachedPrefix.clear();
+        appendUtf8(cachedPrefix, locale.toString(time, u"dd-MMM-yyyy HH:mm:ss"));
         cachedLocale = locale;
         cachedSecond = second;
         asciiDigits = locale.zeroDigit() == QLatin1String("0");
     }
     if (!asciiDigits) {
+        // Locales with other digits format the milliseconds themselves.
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
-        return locale.toString(time, u"dd-MMM-yyyy HH:mm:ss.zzz");
+        appendUtf8(out, locale.toString(time, u"dd-MMM-yyyy HH:mm:ss.zzz"));
+        return;
     }
-    QString result;
-    result.reserve(cachedPrefix.size() + 4);
-    result.append(cachedPrefix);
-    result.append(QLatin1Char('.'));
-    result.append(QLatin1Char(static_cast<char>('0' + millis / 100)));
-    result.append(QLatin1Char(static_cast<char>('0' + millis / 10 % 10)));
-    result.append(QLatin1Char(static_cast<char>('0' + millis % 10)));
-    return result;
+    out.append(cachedPrefix);
+    const char digits[4] = {'.', static_cast<char>('0' + millis / 100),
+                            static_cast<char>('0' + millis / 10 % 10),
+                            static_cast<char>('0' + millis % 10)};
+    out.append(digits, 4);
 }
 
 // A plain file name: not empty, no folder part, not "." or "..".
@@ -255,39 +272,34 @@ bool FileLogger::configure(const QString& filename, bool enabled, enumLogLevel l
     return true;
 }
 
-QString FileLogger::formatLine(const QString& timestamp, enumLogLevel level, bool mainThread,
-                               const QString& component, const QString& function,
-                               const QString& message) {
-    const QLatin1String levelText(enumLogLevelRawText(level));
-    const QLatin1String threadWord(mainThread ? "Main" : "Background");
-    QString line;
-    line.reserve(timestamp.size() + levelText.size() + threadWord.size() + component.size() +
-                 function.size() + message.size() + 8);
-    line.append(timestamp)
-        .append(QLatin1Char(' '))
-        .append(levelText)
-        .append(QLatin1Char(' '))
-        .append(threadWord)
-        .append(QLatin1Char(' '))
-        .append(component)
-        .append(QLatin1Char(' '))
-        .append(function)
-        .append(QLatin1String(": "))
-        .append(message)
-        .append(QLatin1Char('\n'));
-    return line;
-}
-
 void FileLogger::log(enumLogLevel level, const QString& component, const QString& function,
                      const QString& message) {
     if (!Initialised() || !logEnabled())
         return;
     if (levelRank(level) > levelRank(logLevel()))
         return;
-    enqueue(formatLine(timestampNow(), level, onMainThread(), component, function, message));
+
+    const char* levelText = enumLogLevelRawText(level);
+    const char* threadWord = onMainThread() ? "Main" : "Background";
+    std::string line;
+    line.reserve(
+        static_cast<std::size_t>(48 + component.size() + function.size() + message.size() * 3 / 2));
+    appendTimestamp(line);
+    line.push_back(' ');
+    line.append(levelText);
+    line.push_back(' ');
+    line.append(threadWord);
+    line.push_back(' ');
+    appendUtf8(line, component);
+    line.push_back(' ');
+    appendUtf8(line, function);
+    line.append(": ");
+    appendUtf8(line, message);
+    line.push_back('\n');
+    enqueue(std::move(line));
 }
 
-void FileLogger::enqueue(QString line) {
+void FileLogger::enqueue(std::string line) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
@@ -345,6 +357,7 @@ QString FileLogger::logFilename() const {
 void FileLogger::setLogFilename(const QString& value) {
     std::lock_guard lock(mutex_);
     logFilename_ = value;
+    encodedFilename_ = QFile::encodeName(value).toStdString();
     settingsVersion_.fetch_add(1, std::memory_order_release);
 }
 
@@ -378,11 +391,12 @@ QString FileLogger::logURL() const {
 void FileLogger::setLogURL(const QString& value) {
     std::lock_guard lock(mutex_);
     logURL_ = value;
+    encodedURL_ = QFile::encodeName(value).toStdString();
     settingsVersion_.fetch_add(1, std::memory_order_release);
 }
 
 void FileLogger::run() {
-    std::vector<QString> batch;
+    std::vector<std::string> batch;
     FileSettings settings;
     FileState state;
     std::unique_lock lock(mutex_);
@@ -397,7 +411,7 @@ void FileLogger::run() {
         const auto deadline = stopDeadline_;
         lock.unlock();
 
-        for (const QString& line : batch) {
+        for (const std::string& line : batch) {
             if (stopping && std::chrono::steady_clock::now() > deadline)
                 break; // quitting: what is left is lost
             refreshSettings(settings, state);
@@ -419,17 +433,15 @@ void FileLogger::refreshSettings(FileSettings& settings, FileState& state) {
     const std::uint64_t version = settingsVersion_.load(std::memory_order_acquire);
     if (version == settings.version)
         return;
-    QString url;
-    QString filename;
+    std::string path;
     {
         std::lock_guard lock(mutex_);
         settings.version = settingsVersion_.load(std::memory_order_relaxed);
-        url = logURL_;
-        filename = logFilename_;
+        path = encodedURL_;
+        settings.filename = encodedFilename_;
         settings.maxFileSize = logMaxFileSize_;
         settings.rotationCount = logRotationCount_;
     }
-    const std::string path = QFile::encodeName(url).toStdString();
     if (path != settings.path) {
         state.closeFile();
         state.sizeKnown = false;
@@ -437,10 +449,9 @@ void FileLogger::refreshSettings(FileSettings& settings, FileState& state) {
     settings.path = path;
     const auto slash = path.rfind('/');
     settings.folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    settings.filename = QFile::encodeName(filename).toStdString();
 }
 
-void FileLogger::writeLine(const QString& line, FileSettings& settings, FileState& state) {
+void FileLogger::writeLine(const std::string& line, FileSettings& settings, FileState& state) {
     rotateIfNeeded(settings, state);
     if (state.fd < 0) {
         // Never created here: a file removed from outside stays removed until
@@ -458,9 +469,8 @@ void FileLogger::writeLine(const QString& line, FileSettings& settings, FileStat
             state.sizeKnown = false;
         }
     }
-    const QByteArray bytes = line.toUtf8();
-    state.pending.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    state.size += static_cast<std::uint64_t>(bytes.size());
+    state.pending.append(line);
+    state.size += line.size();
     if (state.pending.size() >= writeChunk)
         state.writePending();
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,11 +50,6 @@ public:
     // Severity rank: emergency 1 ... debug 8; an unknown value ranks 8.
     static int levelRank(enumLogLevel level) noexcept;
 
-    // The line as log() writes it, for the given time text and thread word.
-    static QString formatLine(const QString& timestamp, enumLogLevel level, bool mainThread,
-                              const QString& component, const QString& function,
-                              const QString& message);
-
     // Waits until every line queued before the call has been handled.
     // Must not be called while writing is paused.
     void flush();
@@ -84,10 +80,10 @@ private:
     struct FileSettings;
     struct FileState;
 
-    void enqueue(QString line);
+    void enqueue(std::string line);
     void stop();
     void run();
-    void writeLine(const QString& line, FileSettings& settings, FileState& state);
+    void writeLine(const std::string& line, FileSettings& settings, FileState& state);
     void refreshSettings(FileSettings& settings, FileState& state);
     void rotateIfNeeded(const FileSettings& settings, FileState& state);
 
@@ -97,15 +93,18 @@ private:
     // Bumped under mutex_ on every change of the shared settings.
     std::atomic<std::uint64_t> settingsVersion_{0};
 
-    // Guards everything below.
+    // Guards everything below. Only plain strings cross to the worker: the
+    // QString values stay on the caller's side.
     mutable std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::condition_variable workDone_;
     QString logFilename_;
+    std::string encodedFilename_;
     std::uint64_t logMaxFileSize_ = 1;
     std::uint64_t logRotationCount_ = 5;
     QString logURL_;
-    std::vector<QString> queue_;
+    std::string encodedURL_;
+    std::vector<std::string> queue_; // finished UTF-8 lines
     std::uint64_t submitted_ = 0;
     std::uint64_t completed_ = 0;
     bool workerIdle_ = false;
