@@ -145,7 +145,8 @@ QCoro::Task<> ExecutionManager::runTask(QPointer<ExecutionManager> manager, Reco
     if (manager == nullptr) {
         co_return;
     }
-    ExecutionResult result = co_await body(manager->makeContext(record, stop));
+    ExecutionContext context = manager->makeContext(record, stop);
+    ExecutionResult result = co_await body(std::move(context));
     if (manager != nullptr) {
         manager->finish(std::move(result), record);
     }

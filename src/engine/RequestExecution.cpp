@@ -67,13 +67,14 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
     if (!context.isCancelled()) {
         if (snapshot.operation.functionCode == readDeviceIdentificationFunctionCode) {
 #ifdef MQ_HAS_DEVICE_IDENTIFICATION
-            result = co_await executeDeviceIdentification(
-                snapshot,
-                [context](const RequestExecutionSnapshot& device, std::uint8_t functionCode,
-                          std::vector<std::uint8_t> data) {
-                    return performModbusRequest(context, device, functionCode, std::move(data));
-                },
-                context.stop);
+            // Named, not a temporary of the co_await expression: gcc 12 destroys
+            // such temporaries of a coroutine call twice.
+            const ModbusRequestPerformer perform = [context](const RequestExecutionSnapshot& device,
+                                                             std::uint8_t functionCode,
+                                                             std::vector<std::uint8_t> data) {
+                return performModbusRequest(context, device, functionCode, std::move(data));
+            };
+            result = co_await executeDeviceIdentification(snapshot, perform, context.stop);
 #else
             result = co_await performModbusRequest(
                 context, snapshot, snapshot.operation.functionCode, snapshot.operation.data);
