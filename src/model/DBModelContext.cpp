@@ -85,8 +85,9 @@ void DBModelContext::setAutosaveEnabled(bool enabled) {
 }
 
 void DBModelContext::scheduleAutosave(int delayMs) {
-    // Coalesced: the first change starts the timer, later ones ride along.
-    if (m_autosave && !m_autosaveTimer.isActive()) {
+    // Coalesced: the first change starts the timer, later ones ride along; a change
+    // after a failed save brings the retry forward.
+    if (m_autosave && (!m_autosaveTimer.isActive() || m_autosaveTimer.remainingTime() > delayMs)) {
         m_autosaveTimer.start(delayMs);
     }
 }

@@ -57,6 +57,26 @@ protected:
         QSqlDatabase::removeDatabase(name);
     }
 
+    // The first column of the first row of a query on a connection of the test's own.
+    QVariant rawScalar(const QString& sql) const {
+        const QString name = QStringLiteral("raw-test-scalar");
+        QVariant value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(storePath());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next()) {
+                    value = q.value(0);
+                }
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return value;
+    }
+
     QTemporaryDir m_dir;
 };
 
