@@ -12,6 +12,15 @@
 #include <optional>
 #include <utility>
 
+// clang 14 cannot emit the coverage tables of the fuzz build for a coroutine's
+// split parts ("Cannot represent a difference across sections"); no fuzzer
+// runs the transaction, so it goes without coverage instrumentation there.
+#if defined(__clang__)
+#define MQ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define MQ_NO_COVERAGE
+#endif
+
 namespace {
 
 // How one wait on the socket ended.
@@ -238,7 +247,9 @@ template <class Wait> struct Awaiting {
     void await_suspend(std::coroutine_handle<> handle) { wait->await_suspend(handle); }
     WaitOutcome await_resume() { return wait->await_resume(); }
 };
-template <class Wait> Awaiting<Wait> awaiting(Wait& wait) { return Awaiting<Wait>{&wait}; }
+template <class Wait> Awaiting<Wait> awaiting(Wait& wait) {
+    return Awaiting<Wait>{&wait};
+}
 
 const std::string closedEarlyText = "Connection closed before the complete response was received.";
 
@@ -286,10 +297,9 @@ void takeAvailable(QTcpSocket& socket, std::vector<std::uint8_t>& frame, std::si
 
 // One whole transaction. Everything it uses is owned by its frame (passed by
 // value), because a task keeps running when its caller drops it.
-QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configuration,
-                                            ModbusTCPRequest request,
-                                            std::uint16_t transactionIdentifier,
-                                            std::stop_token stop) {
+MQ_NO_COVERAGE QCoro::Task<ModbusTCPResult>
+runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest request,
+               std::uint16_t transactionIdentifier, std::stop_token stop) {
     auto encoded = ModbusTCPCodec::encode(request, transactionIdentifier);
     if (const auto* error = std::get_if<ModbusTCPCodecError>(&encoded)) {
         co_return invalidResponse("Unable to encode request: " + std::string(toString(*error)));
