@@ -56,16 +56,16 @@ void ModbusQuillonApp::setShowWelcomeOnStartup(bool show) {
 }
 
 // Recreating deletes every Device, Request, Macro and Panel, so it is done
-// only for a store that can never be opened as it stands (not a database,
+// only for a store that can never be opened as it stands: not a database or
 // damaged, another schema or version, or a file or folder that cannot be
-// opened or given the schema). A store that is merely locked or busy in
-// another process is kept.
+// opened or given the schema. A store that is busy or locked by another
+// process, or a read that failed for another reason (a full disk, an I/O
+// error), ends the start-up with the store kept as it is.
 bool ModbusQuillonApp::mayRecreateStore(const DBError& error) {
     switch (error.kind) {
     case DBError::Kind::notADatabase:
     case DBError::Kind::incompatibleSchema:
     case DBError::Kind::cannotOpen:
-    case DBError::Kind::ioError:
         return true;
     default:
         return false;

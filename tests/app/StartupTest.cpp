@@ -513,8 +513,12 @@ TEST_F(StartupTest, BusyStoreIsKeptAndEndsTheProcess) {
         EXPECT_NE(run.exitCode, 0);
         EXPECT_EQ(run.plain(), QStringList{}) << "no recovery of a busy store";
         EXPECT_FALSE(run.recreated());
-        EXPECT_TRUE(run.err.contains(QStringLiteral("Could not create ModelStore container: ")))
+        const QString message = run.err.trimmed();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Could not create ModelStore container: ")))
             << run.err.toStdString();
+        EXPECT_EQ(
+            run.syslog(),
+            QStringList{QStringLiteral("error|[AppLogger/ModbusQuillonApp] init() - ") + message});
         query.exec(QStringLiteral("ROLLBACK"));
         query.finish();
         db.close();
