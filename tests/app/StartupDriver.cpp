@@ -4,7 +4,9 @@
 // the start-up's own output lines in their true order.
 //
 //   app_StartupDriver start   claim the instance and run the start-up, then
-//                             print "recreated|0/1" and "done" and end; when
+//                             print "windows|<Functions>|<settings rows>"
+//                             as the windows' context sees them,
+//                             "recreated|0/1" and "done" and end; when
 //                             another instance runs, hand over and print
 //                             "handover|delivered" or "handover|failed".
 //   app_StartupDriver serve   the same start-up, then "ready"; stays until
@@ -16,6 +18,9 @@
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "logging/SystemLog.h"
+#include "model/DBModelContainer.h"
+#include "model/DBModelContext.h"
+#include "model/DBSchemaV1.h"
 
 #include <QCoreApplication>
 
@@ -64,6 +69,13 @@ int main(int argc, char** argv) {
     if (mode != QLatin1String("guard")) {
         app.init();
         FileLogger::shared().flush();
+        // What the windows' context, made before seeding ran, sees of it.
+        DBModelContext& windows = app.DBContainer().mainContext();
+        const auto functions = windows.fetchCount<DBSchemaV1::DBModelFunction>();
+        const auto settings = windows.fetchCount<DBSchemaV1::DBModelApp>();
+        ProcessOutput::printLine(QStringLiteral("windows|%1|%2")
+                                     .arg(functions ? functions.value() : -1)
+                                     .arg(settings ? settings.value() : -1));
         ProcessOutput::printLine(QStringLiteral("recreated|") +
                                  (ModbusQuillonApp::databaseWasRecreated() ? u'1' : u'0'));
     }

@@ -54,7 +54,8 @@ struct Outcome {
         QStringList lines;
         for (const QString& line : out)
             if (!line.startsWith(QLatin1String("syslog|")) &&
-                !line.startsWith(QLatin1String("recreated|")) && line != QLatin1String("done"))
+                !line.startsWith(QLatin1String("recreated|")) &&
+                !line.startsWith(QLatin1String("windows|")) && line != QLatin1String("done"))
                 lines << line;
         return lines;
     }
@@ -288,6 +289,8 @@ TEST_F(StartupTest, FreshStartSeedsTheStoreAtTheFirstAttempt) {
     EXPECT_EQ(run.syslog(), seedingLines() + startupLines());
     EXPECT_EQ(run.plain(), QStringList{}) << "no recovery on a clean install";
     EXPECT_FALSE(run.recreated());
+    EXPECT_TRUE(run.out.contains(QStringLiteral("windows|9|1")))
+        << "the windows' context sees what seeding saved";
     EXPECT_EQ(storedWelcome(), QVariant(true));
     EXPECT_TRUE(QFileInfo(logFile()).isFile());
     EXPECT_EQ(QFileInfo(logFile()).size(), 0) << "logging is off in a new settings row";
