@@ -1,5 +1,7 @@
 #include "model/DBQueryModel.h"
 
+#include <algorithm>
+
 DBQueryModel::DBQueryModel(DBModelContext& context, DBEntityKind kind,
                            DBModelContext::EntityPredicate predicate,
                            std::vector<DBModelContext::EntityComparator> sortBy,
@@ -87,7 +89,9 @@ void DBQueryModel::applyRows(const QList<DBEntity*>& rows, const DBEntity* chang
             reordered.append(e);
         }
     }
-    if (reordered != m_rows) {
+    // std::equal, not QList::operator==: Qt 6.4 passes a null pointer to memcmp for
+    // empty lists.
+    if (!std::equal(reordered.cbegin(), reordered.cend(), m_rows.cbegin(), m_rows.cend())) {
         emit layoutAboutToBeChanged();
         const QModelIndexList before = persistentIndexList();
         QList<DBEntity*> old = m_rows;
