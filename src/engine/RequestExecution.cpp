@@ -1,16 +1,10 @@
 #include "engine/RequestExecution.h"
 
+#include "engine/DeviceIdentificationExecution.h"
 #include "engine/ResponseParser.h"
 
 #include <type_traits>
 #include <utility>
-
-// The device identification reads live in a file of their own; without them a
-// code-43 request runs as one plain transaction.
-#if __has_include("engine/DeviceIdentificationExecution.h")
-#include "engine/DeviceIdentificationExecution.h"
-#define MQ_HAS_DEVICE_IDENTIFICATION 1
-#endif
 
 namespace {
 
@@ -66,19 +60,14 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
     R result = R::cancelled();
     if (!context.isCancelled()) {
         if (snapshot.operation.functionCode == readDeviceIdentificationFunctionCode) {
-#ifdef MQ_HAS_DEVICE_IDENTIFICATION
             // Named, not a temporary of the co_await expression: gcc 12 destroys
-            // such temporaries of a coroutine call twice.
+            // can destroy such temporaries of a coroutine call twice.
             const ModbusRequestPerformer perform = [context](const RequestExecutionSnapshot& device,
                                                              std::uint8_t functionCode,
                                                              std::vector<std::uint8_t> data) {
                 return performModbusRequest(context, device, functionCode, std::move(data));
             };
             result = co_await executeDeviceIdentification(snapshot, perform, context.stop);
-#else
-            result = co_await performModbusRequest(
-                context, snapshot, snapshot.operation.functionCode, snapshot.operation.data);
-#endif
         } else {
             result = co_await performModbusRequest(
                 context, snapshot, snapshot.operation.functionCode, snapshot.operation.data);
