@@ -23,6 +23,7 @@ DBModelContainer::DBModelContainer(DBStoreConfiguration configuration,
     : m_configuration(std::move(configuration))
     , m_store(std::move(store)) {
     m_mainContext.reset(new DBModelContext(this, true, m_configuration.autosaveDelayMilliseconds));
+    m_contexts.append(m_mainContext.get());
 }
 
 DBModelContainer::~DBModelContainer() {
@@ -30,8 +31,11 @@ DBModelContainer::~DBModelContainer() {
 }
 
 std::unique_ptr<DBModelContext> DBModelContainer::makeContext() {
-    return std::unique_ptr<DBModelContext>(
+    std::unique_ptr<DBModelContext> context(
         new DBModelContext(this, false, m_configuration.autosaveDelayMilliseconds));
+    m_contexts.removeAll(nullptr);
+    m_contexts.append(context.get());
+    return context;
 }
 
 void DBModelContainer::close() {

@@ -19,7 +19,9 @@
 
 #include "model/DBError.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -71,9 +73,12 @@ public:
     DBStore* store() const { return m_store.get(); }
 
 private:
+    friend class DBModelContext;
+
     DBModelContainer(DBStoreConfiguration configuration, std::unique_ptr<DBStore> store);
 
     DBStoreConfiguration m_configuration;
     std::unique_ptr<DBStore> m_store;
     std::unique_ptr<DBModelContext> m_mainContext;
+    QList<QPointer<DBModelContext>> m_contexts; // every context made, for merging saves
 };

@@ -311,7 +311,9 @@ DBModelContext::fetchEntities(DBEntityKind kind, const EntityPredicate& predicat
         return loaded.error();
     }
     QList<DBEntity*> out;
-    for (DBEntity* object : m_registry[static_cast<size_t>(kind)].objects) {
+    // A copy: a predicate that follows relationships may read more rows meanwhile.
+    const std::vector<DBEntity*> candidates = m_registry[static_cast<size_t>(kind)].objects;
+    for (DBEntity* object : candidates) {
         if (!object->m_deleted && (!predicate || predicate(*object))) {
             out.append(object);
         }
@@ -492,6 +494,106 @@ DBStatus DBModelContext::save() {
         }
     }
     m_autosaveTimer.stop();
+
+    SavedRows rows;
+    for (DBEntity* object : std::as_const(updates)) {
+        rows.updated.append(object->persistentId());
+    }
+    for (DBEntity* object : std::as_const(deletes)) {
+        rows.deleted.append(object->persistentId());
+    }
     emit saved();
+    if (m_container) {
+        const QList<QPointer<DBModelContext>> others = m_container->m_contexts;
+        for (const QPointer<DBModelContext>& other : others) {
+            if (other && other != this) {
+                other->mergeSavedRows(rows);
+            }
+        }
+    }
     return dbSuccess();
+}
+
+void DBModelContext::mergeSavedRows(const SavedRows& rows) {
+    // Objects with unsaved changes of their own keep them; their next save wins.
+    for (const DBPersistentId& id : rows.updated) {
+        DBEntity* object = m_registry[static_cast<size_t>(id.entity)].byRow.value(id.row, nullptr);
+        if (object != nullptr && !object->m_changed && !object->m_deleted) {
+            reloadObject(object);
+        }
+    }
+    for (const DBPersistentId& id : rows.deleted) {
+        Registry& reg = m_registry[static_cast<size_t>(id.entity)];
+        DBEntity* object = reg.byRow.take(id.row);
+        if (object == nullptr || object->m_deleted) {
+            continue;
+        }
+        // The row is gone: the object is deleted here too, with nothing left to save.
+        object->m_deleted = true;
+        if (object->m_changed) {
+            object->m_changed = false;
+            m_pending.removeAll(object);
+        }
+        reg.objects.erase(std::remove(reg.objects.begin(), reg.objects.end(), object),
+                          reg.objects.end());
+        emit objectDeleted(object);
+    }
+    emit storeChanged();
+}
+
+void DBModelContext::reloadObject(DBEntity* object) {
+    auto loaded = [&]() -> DBResult<std::unique_ptr<DBEntity>> {
+        std::optional<DBError> closed;
+        DBStore* store = openStore(&closed);
+        if (store == nullptr) {
+            return *closed;
+        }
+        QSqlQuery q(store->database());
+        q.prepare(DBStoreMapping::selectSql(object->m_kind) + QStringLiteral(" WHERE \"pk\" = ?"));
+        q.addBindValue(object->m_row);
+        if (!q.exec()) {
+            return DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+        }
+        if (!q.next()) {
+            return std::unique_ptr<DBEntity>();
+        }
+        std::unique_ptr<DBEntity> fresh = DBStoreMapping::makeEmpty(object->m_kind);
+        if (auto error = DBStoreMapping::load(*fresh, q)) {
+            return *error;
+        }
+        return fresh;
+    }();
+    if (!loaded) {
+        m_lastError = loaded.error();
+        return;
+    }
+    if (!loaded.value()) {
+        return;
+    }
+    const DBEntity& fresh = *loaded.value();
+    const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
+    QList<const char*> changed;
+    for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+        DBEntity::ToOneSlot& mine = object->m_toOne[slot];
+        const qint64 current =
+            mine.resolved ? (mine.target ? mine.target->m_row : 0) : mine.storedRow;
+        const qint64 stored = fresh.m_toOne[slot].storedRow;
+        if (current != stored) {
+            mine.storedRow = stored;
+            mine.target = nullptr;
+            mine.resolved = stored == 0;
+            changed.append(info.toOne[slot].property);
+        }
+    }
+    for (const DBFieldInfo& f : info.fields) {
+        const QVariant value = f.get(fresh);
+        if (value != f.get(*object)) {
+            f.set(*object, value);
+            changed.append(f.name);
+        }
+    }
+    for (const char* property : std::as_const(changed)) {
+        emit object->propertyChanged(property);
+        emit objectChanged(object, property);
+    }
 }

@@ -14,7 +14,8 @@
 // The context owns its objects; pointers stay valid until the context is
 // destroyed, also after a delete (the object then reports isDeleted()). Fetches and
 // live queries include unsaved inserts and edits and leave out unsaved deletes.
-// The main context saves itself about a second after a change and at quit.
+// The main context saves itself about a second after a change and at quit. What
+// another context saves reaches this context's unchanged objects at once.
 
 #include "model/DBEntity.h"
 #include "model/DBError.h"
@@ -110,6 +111,10 @@ signals:
     void objectChanged(DBEntity* object, const char* property);
     // New rows were read from the store into this context.
     void objectsLoaded(DBEntityKind kind);
+    // Another context of the container saved: its edits and deletes have been merged
+    // into this context's objects that had no unsaved changes, and new rows can be
+    // fetched.
+    void storeChanged();
     void saved();
     void autosaveFailed(const DBError& error);
 
@@ -150,6 +155,12 @@ private:
     void scheduleAutosave(int delayMs);
     void autosaveNow();
     void syncGeneration();
+    struct SavedRows {
+        QList<DBPersistentId> updated;
+        QList<DBPersistentId> deleted;
+    };
+    void mergeSavedRows(const SavedRows& rows);
+    void reloadObject(DBEntity* object);
     DBStore* openStore(std::optional<DBError>* error = nullptr);
 
     struct Registry {

@@ -16,14 +16,9 @@ DBQueryModel::DBQueryModel(DBModelContext& context, DBEntityKind kind,
     connect(&context, &DBModelContext::objectInserted, this, [this](DBEntity*) { refresh(); });
     connect(&context, &DBModelContext::objectDeleted, this, [this](DBEntity*) { refresh(); });
     connect(&context, &DBModelContext::objectsLoaded, this, [this](DBEntityKind) { refresh(); });
-    connect(&context, &DBModelContext::objectChanged, this, [this](DBEntity* object, const char*) {
-        auto rows = m_context->fetchEntities(m_kind, m_predicate, m_sortBy, m_fetchLimit);
-        if (!rows) {
-            m_lastError = rows.error();
-            return;
-        }
-        applyRows(rows.value(), object);
-    });
+    connect(&context, &DBModelContext::storeChanged, this, [this] { refresh(); });
+    connect(&context, &DBModelContext::objectChanged, this,
+            [this](DBEntity* object, const char*) { refresh(object); });
     connect(&context, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_rows.clear();
@@ -59,16 +54,32 @@ int DBQueryModel::rowOf(const DBEntity* object) const {
 }
 
 void DBQueryModel::refresh() {
+    refresh(nullptr);
+}
+
+void DBQueryModel::refresh(const DBEntity* changed) {
     if (!m_context) {
         return;
     }
-    auto rows = m_context->fetchEntities(m_kind, m_predicate, m_sortBy, m_fetchLimit);
-    if (!rows) {
-        m_lastError = rows.error();
+    if (m_refreshing) {
+        // Evaluating the query read more rows; the outer pass runs again.
+        m_again = true;
         return;
     }
-    m_lastError.reset();
-    applyRows(rows.value(), nullptr);
+    m_refreshing = true;
+    do {
+        m_again = false;
+        auto rows = m_context->fetchEntities(m_kind, m_predicate, m_sortBy, m_fetchLimit);
+        if (!rows) {
+            m_lastError = rows.error();
+            break;
+        }
+        m_lastError.reset();
+        if (!m_again) {
+            applyRows(rows.value(), changed);
+        }
+    } while (m_again);
+    m_refreshing = false;
 }
 
 void DBQueryModel::applyRows(const QList<DBEntity*>& rows, const DBEntity* changed) {

@@ -75,6 +75,7 @@ private:
                  std::vector<DBModelContext::EntityComparator> sortBy,
                  std::optional<qsizetype> fetchLimit, DisplayFunction display);
 
+    void refresh(const DBEntity* changed);
     void applyRows(const QList<DBEntity*>& rows, const DBEntity* changed);
 
     QPointer<DBModelContext> m_context;
@@ -85,4 +86,6 @@ private:
     DisplayFunction m_display;
     QList<DBEntity*> m_rows;
     std::optional<DBError> m_lastError;
+    bool m_refreshing = false;
+    bool m_again = false;
 };
