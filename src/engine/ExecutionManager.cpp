@@ -1,5 +1,6 @@
 #include "engine/ExecutionManager.h"
 
+#include "engine/MacroExecution.h"
 #include "engine/RequestExecution.h"
 #include "engine/RequestSnapshotBuilder.h"
 #include "model/DBModelApp.h"
@@ -10,11 +11,6 @@
 
 #include <string>
 #include <utility>
-
-#if __has_include("engine/MacroExecution.h")
-#include "engine/MacroExecution.h"
-#define MQ_HAS_MACRO_EXECUTION 1
-#endif
 
 struct ExecutionManager::ExecutionRecord {
     explicit ExecutionRecord(QUuid id)
@@ -192,7 +188,6 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
 
     publish(ExecutionEvent::started(), record);
 
-#ifdef MQ_HAS_MACRO_EXECUTION
     auto built = makeMacroSnapshot(macro);
     if (auto* buildError = std::get_if<MacroBuildError>(&built)) {
         finish(ExecutionResult::invalidMacro(buildError->message), record);
@@ -202,12 +197,6 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
                        waitIfBusy](ExecutionContext context) {
         return executeMacro(std::move(context), snapshot, waitIfBusy);
     });
-#else
-    // Built without the Macro execution: no Macro can run.
-    Q_UNUSED(macro);
-    Q_UNUSED(waitIfBusy);
-    finish(ExecutionResult::invalidMacro("The Macro cannot run."), record);
-#endif
     return record->executionID;
 }
 
