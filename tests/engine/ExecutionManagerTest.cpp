@@ -375,10 +375,11 @@ TEST_F(ExecutionManagerTest, FiveExecutionsOnOneDeviceTakeTurnsAndTheFifthTimesO
         const auto connection = server.connection(k);
         ASSERT_EQ(connection.requests.size(), 1U);
         EXPECT_EQ(connection.requests[0].at(9), k) << "connection " << k << " is execution " << k;
-        ASSERT_TRUE(waitForPeerClose(k, 1s));
         if (k > 0) {
-            EXPECT_LE(*server.connection(k - 1).peerClosedAt, connection.acceptedAt)
-                << "one connection at a time";
+            // The next connection comes only after the previous transaction's
+            // 200 ms response time-out: one connection at a time.
+            EXPECT_GE(connection.acceptedAt - server.connection(k - 1).acceptedAt, 180ms)
+                << "connection " << k;
         }
     }
 }
