@@ -1,4 +1,5 @@
 #include "engine/CancellableSleep.h"
+#include "EngineTestSupport.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -54,25 +57,33 @@ TEST(CancellableSleepTest, SleepsTheWholeDurationAndNotMuchMore) {
 
 TEST(CancellableSleepTest, DurationBeyondTheTimerRangeDoesNotWrapToAShortWait) {
     // 2^32 + 500 ms would become a 500 ms timer if it were cut to 32 bits.
+    // The three slices run side by side so the test waits 1.5 s only once.
     const auto huge = std::chrono::milliseconds((std::int64_t{1} << 32) + 500);
-    for (const auto slice : {defaultSleepSlice, std::chrono::milliseconds(INT_MAX), huge}) {
-        std::stop_source source;
-        bool finished = false;
-        auto sleeper = [&]() -> QCoro::Task<SleepOutcome> {
-            const SleepOutcome outcome = co_await cancellableSleep(huge, source.get_token(), slice);
-            finished = true;
-            co_return outcome;
-        };
-        const std::int64_t start = suspendAwareMilliseconds();
-        auto task = sleeper();
-        QTimer::singleShot(1500, [&] {
-            EXPECT_FALSE(finished) << "the sleep ended early";
-            source.request_stop();
-        });
-        const Measured measured = measure(std::move(task), start);
-        EXPECT_EQ(measured.outcome, SleepOutcome::stopped);
-        EXPECT_GE(measured.elapsedMilliseconds, 1500);
-        EXPECT_LT(measured.elapsedMilliseconds, 1500 + 200);
+    const std::vector<std::chrono::milliseconds> slices{defaultSleepSlice,
+                                                        std::chrono::milliseconds(INT_MAX), huge};
+    std::stop_source source;
+    std::vector<int> finished(slices.size(), 0);
+    std::vector<std::optional<SleepOutcome>> outcomes(slices.size());
+    auto sleeper = [](std::chrono::milliseconds duration, std::stop_token stop,
+                      std::chrono::milliseconds slice, int* done,
+                      std::optional<SleepOutcome>* outcome) -> QCoro::Task<> {
+        *outcome = co_await cancellableSleep(duration, stop, slice);
+        *done = 1;
+    };
+    const std::int64_t start = suspendAwareMilliseconds();
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        sleeper(huge, source.get_token(), slices[i], &finished[i], &outcomes[i]);
+    }
+    QTimer::singleShot(1500, [&] {
+        EXPECT_EQ(finished, std::vector<int>(slices.size(), 0)) << "a sleep ended early";
+        source.request_stop();
+    });
+    ASSERT_TRUE(spinUntil([&] { return finished == std::vector<int>(slices.size(), 1); }, 5s));
+    const std::int64_t elapsed = suspendAwareMilliseconds() - start;
+    EXPECT_GE(elapsed, 1500);
+    EXPECT_LT(elapsed, 1500 + 200);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        EXPECT_EQ(outcomes[i], SleepOutcome::stopped) << "slice " << slices[i].count();
     }
 }
 
