@@ -7,7 +7,13 @@
 
 #include <array>
 
+// A migration between two schema versions; there are none yet.
+struct DBMigrationStage {
+    DBSchemaVersion from;
+    DBSchemaVersion to;
+};
+
 struct DBMigrationPlan {
     static constexpr std::array<DBSchemaVersion, 1> schemas{DBSchemaV1::versionIdentifier};
-    static constexpr std::size_t stageCount = 0;
+    static constexpr std::array<DBMigrationStage, 0> stages{};
 };

@@ -55,6 +55,8 @@ public:
 
     // The one configuration of this container.
     const DBStoreConfiguration& configuration() const { return m_configuration; }
+    // Every configuration of the container: exactly the one above.
+    QList<DBStoreConfiguration> configurations() const { return {m_configuration}; }
     // The store file's path, as given in the configuration.
     QString storePath() const { return m_configuration.storePath; }
 

@@ -48,8 +48,12 @@ DBError DBStore::classify(const QSqlError& error, const QString& what) {
             kind = DBError::Kind::notADatabase;
             break;
         case sqliteCantOpen:
-        case sqliteReadOnly:
             kind = DBError::Kind::cannotOpen;
+            break;
+        case sqliteReadOnly:
+            // A write-protected store still holds the user's data: not a store that
+            // cannot be opened, so recovery must not delete it.
+            kind = DBError::Kind::ioError;
             break;
         case sqliteConstraint:
             kind = DBError::Kind::constraintViolation;

@@ -1,5 +1,6 @@
 // Creation values and initialisers of every entity, as one table.
 
+#include "model/DBMigrationPlan.h"
 #include "model/DBSchemaV1.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,18 @@ TEST(DBEntityCreation, EveryWriteNotifiesObservers) {
     device.setModBusTCPPort(503);
     device.setModBusTCPPort(503);
     EXPECT_EQ(seen, (QList<QByteArray>{"name", "modBusTCPPort", "modBusTCPPort"}));
+}
+
+TEST(DBEntityCreation, SchemaIsVersion100WithItsClassesInOrderAndNoMigration) {
+    EXPECT_EQ(DBSchemaV1::versionIdentifier.toString(), QStringLiteral("1.0.0"));
+    QStringList names;
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        names << QString::fromLatin1(DBSchemaV1::entityName(kind));
+    }
+    EXPECT_EQ(names.join(QLatin1Char(' ')),
+              QStringLiteral("DBModelApp DBModelDevice DBModelFunction DBModelMacro DBModelRequest "
+                             "DBModelMacroRequest DBModelPanel DBModelPanelItem"));
+    EXPECT_EQ(DBMigrationPlan::schemas.size(), 1u);
+    EXPECT_EQ(DBMigrationPlan::schemas[0], DBSchemaV1::versionIdentifier);
+    EXPECT_TRUE(DBMigrationPlan::stages.empty());
 }
