@@ -2,11 +2,14 @@
 
 #include "modbus/ModbusTCPCodec.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QNetworkProxy>
 #include <QTcpSocket>
-#include <QTimer>
+#include <QTimerEvent>
 
+#include <climits>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -23,212 +26,178 @@
 
 namespace {
 
-// How one wait on the socket ended.
-enum class WaitOutcome { ready, closed, failed, timedOut, cancelled };
-
-// The common part of the three socket waits (connect, send, read some): it
-// resumes the coroutine exactly once, always from the event loop through a
-// queued call, when the socket reports what the wait is for, the phase's
-// deadline passes or a stop is requested. Settling disconnects the wait's
-// signals and stops its timer before it aborts the socket, so the signals that
-// abort() emits reach nothing of ours.
-class SocketWait {
+// Resumes suspended transactions as a step of their thread's event loop of
+// its own: a zero-interval timer per resumption. Never inline from the signal
+// or callback that decided the wait, and cheaper than a posted call, which
+// writes to the loop's wake-up descriptor every time.
+class Resumer final : public QObject {
 public:
-    SocketWait(QTcpSocket* socket, QDeadlineTimer deadline, std::stop_token stop)
-        : m_socket(socket)
-        , m_deadline(deadline)
-        , m_stop(std::move(stop)) {
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
+    static void resumeSoon(std::coroutine_handle<> handle) {
+        thread_local Resumer resumer;
+        resumer.m_pending.emplace_back(resumer.startTimer(0, Qt::PreciseTimer), handle);
     }
-    SocketWait(const SocketWait&) = delete;
-    SocketWait& operator=(const SocketWait&) = delete;
-
-    // Only the socket's own error text matters once a wait has failed.
-    const QString& errorText() const { return m_errorText; }
 
 protected:
-    // Checks that need no waiting; true when the outcome is already known.
-    bool decidedBeforeWaiting() {
-        if (m_stop.stop_requested()) {
-            m_outcome = WaitOutcome::cancelled;
-            return true;
+    void timerEvent(QTimerEvent* event) override {
+        const int id = event->timerId();
+        killTimer(id);
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (it->first == id) {
+                const std::coroutine_handle<> handle = it->second;
+                m_pending.erase(it);
+                handle.resume();
+                return;
+            }
         }
-        if (m_deadline.hasExpired()) {
-            m_outcome = WaitOutcome::timedOut;
-            return true;
-        }
-        return false;
     }
 
-    void suspend(std::coroutine_handle<> handle) {
-        m_handle = handle;
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
-                         [this] { settle(WaitOutcome::timedOut); });
-        m_timer.start(std::chrono::milliseconds(std::max<qint64>(0, m_deadline.remainingTime())));
+private:
+    std::vector<std::pair<int, std::coroutine_handle<>>> m_pending;
+};
+
+// How one wait on the socket ended.
+enum class WaitOutcome { ready, closed, failed, timedOut, cancelled };
+enum class WaitKind { connect, send, readSome };
+
+// One transaction's socket and the single wait on it that may be pending. A
+// wait settles exactly once, on the socket's signal, the phase's deadline or
+// a stop request: it stops its deadline timer and leaves the waiting state
+// before it aborts the socket, so the signals abort() emits find nothing to
+// decide, and the coroutine is resumed later by the Resumer.
+class SocketChannel final : public QObject {
+public:
+    explicit SocketChannel(std::stop_token stop)
+        : m_stop(std::move(stop)) {
+        m_socket.setProxy(QNetworkProxy::NoProxy);
+        connect(&m_socket, &QAbstractSocket::connected, this, [this] {
+            if (m_waiting && m_kind == WaitKind::connect) {
+                settle(WaitOutcome::ready);
+            }
+        });
+        connect(&m_socket, &QAbstractSocket::bytesWritten, this, [this] {
+            if (m_waiting && m_kind == WaitKind::send && m_socket.bytesToWrite() == 0) {
+                settle(WaitOutcome::ready);
+            }
+        });
+        connect(&m_socket, &QIODevice::readyRead, this, [this] {
+            if (m_waiting && m_kind == WaitKind::readSome) {
+                settle(WaitOutcome::ready);
+            }
+        });
+        connect(&m_socket, &QAbstractSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError error) { onError(error); });
+        connect(&m_socket, &QAbstractSocket::disconnected, this, [this] {
+            if (m_waiting) {
+                settle(m_kind == WaitKind::readSome ? WaitOutcome::closed : WaitOutcome::failed,
+                       m_socket.errorString());
+            }
+        });
         // A stop may be requested on any thread: only post to our thread here.
         m_stopCallback.emplace(m_stop, StopRelay{this});
     }
 
-    WaitOutcome finish() {
-        // Waits for a stop callback running on another thread before the
-        // timer (the target of its post) can go away.
+    ~SocketChannel() override {
+        // Waits for a stop callback running on another thread; then nothing
+        // of ours hears the signals of the socket's teardown.
         m_stopCallback.reset();
-        return m_outcome;
+        QObject::disconnect(&m_socket, nullptr, this, nullptr);
     }
 
-    void settle(WaitOutcome outcome, const QString& errorText = {}) {
-        if (m_settled) {
+    QTcpSocket& socket() { return m_socket; }
+    const std::stop_token& stopToken() const { return m_stop; }
+    const QString& errorText() const { return m_errorText; }
+
+    // For the awaiters: true when the outcome is known without waiting.
+    bool decided(WaitKind kind, const QDeadlineTimer& deadline) {
+        m_errorText.clear();
+        if (m_stop.stop_requested()) {
+            return decide(WaitOutcome::cancelled);
+        }
+        const QAbstractSocket::SocketState state = m_socket.state();
+        switch (kind) {
+        case WaitKind::connect:
+            if (state == QAbstractSocket::ConnectedState) {
+                return decide(WaitOutcome::ready);
+            }
+            if (state == QAbstractSocket::UnconnectedState) {
+                m_errorText = m_socket.errorString();
+                return decide(WaitOutcome::failed);
+            }
+            break;
+        case WaitKind::send:
+            if (state != QAbstractSocket::ConnectedState) {
+                m_errorText = m_socket.errorString();
+                return decide(WaitOutcome::failed);
+            }
+            if (m_socket.bytesToWrite() == 0) {
+                return decide(WaitOutcome::ready);
+            }
+            break;
+        case WaitKind::readSome:
+            if (m_socket.bytesAvailable() > 0) {
+                return decide(WaitOutcome::ready);
+            }
+            if (state != QAbstractSocket::ConnectedState) {
+                m_errorText = m_socket.errorString();
+                return decide(closedOrFailed(m_socket.error()));
+            }
+            break;
+        }
+        if (deadline.hasExpired()) {
+            return decide(WaitOutcome::timedOut);
+        }
+        return false;
+    }
+
+    void suspend(WaitKind kind, const QDeadlineTimer& deadline, std::coroutine_handle<> handle) {
+        m_waiting = true;
+        m_kind = kind;
+        m_handle = handle;
+        m_deadline = deadline;
+        startDeadlineTimer();
+    }
+
+    WaitOutcome outcome() const { return m_outcome; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != m_deadlineTimer) {
             return;
         }
-        m_settled = true;
-        m_outcome = outcome;
-        m_errorText = errorText;
-        QObject::disconnect(m_socket, nullptr, &m_timer, nullptr);
-        QObject::disconnect(&m_timer, nullptr, &m_timer, nullptr);
-        m_timer.stop();
-        if (outcome == WaitOutcome::timedOut || outcome == WaitOutcome::cancelled) {
-            m_socket->abort();
+        killTimer(m_deadlineTimer);
+        m_deadlineTimer = 0;
+        if (!m_deadline.hasExpired()) {
+            startDeadlineTimer(); // a deadline beyond one timer's range
+            return;
         }
-        QMetaObject::invokeMethod(
-            &m_timer, [handle = m_handle] { handle.resume(); }, Qt::QueuedConnection);
+        if (m_waiting) {
+            settle(WaitOutcome::timedOut);
+        }
     }
 
-    // Signals of the socket are connected with the timer as context, so that
-    // settling can drop them all at once and nothing outlives the wait.
-    QObject* context() { return &m_timer; }
-    QTcpSocket* socket() const { return m_socket; }
-
-    WaitOutcome m_outcome = WaitOutcome::ready;
+    bool event(QEvent* event) override {
+        if (event->type() == stopEventType()) {
+            if (m_waiting) {
+                settle(WaitOutcome::cancelled);
+            }
+            return true;
+        }
+        return QObject::event(event);
+    }
 
 private:
     struct StopRelay {
-        SocketWait* wait;
+        SocketChannel* channel;
         void operator()() noexcept {
-            QMetaObject::invokeMethod(
-                &wait->m_timer, [w = wait] { w->settle(WaitOutcome::cancelled); },
-                Qt::QueuedConnection);
+            QCoreApplication::postEvent(channel, new QEvent(stopEventType()));
         }
     };
 
-    QTcpSocket* m_socket;
-    QDeadlineTimer m_deadline;
-    std::stop_token m_stop;
-    QTimer m_timer;
-    QString m_errorText;
-    std::coroutine_handle<> m_handle;
-    bool m_settled = false;
-    // Declared last: destroyed first, before the timer it posts to.
-    std::optional<std::stop_callback<StopRelay>> m_stopCallback;
-};
-
-// Waits until a connection attempt already started is ready or has failed.
-// Qt gives up on its own only for conditions it does not retry (refused, host
-// not found, network unreachable); anything else runs into the deadline.
-class ConnectWait : public SocketWait {
-public:
-    using SocketWait::SocketWait;
-
-    bool await_ready() {
-        if (decidedBeforeWaiting()) {
-            return true;
-        }
-        return socketDecided();
+    static QEvent::Type stopEventType() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
     }
-    void await_suspend(std::coroutine_handle<> handle) {
-        QObject::connect(socket(), &QAbstractSocket::connected, context(),
-                         [this] { settle(WaitOutcome::ready); });
-        QObject::connect(socket(), &QAbstractSocket::errorOccurred, context(), [this] {
-            if (socket()->state() == QAbstractSocket::UnconnectedState) {
-                settle(WaitOutcome::failed, socket()->errorString());
-            }
-        });
-        suspend(handle);
-    }
-    WaitOutcome await_resume() { return finish(); }
 
-private:
-    bool socketDecided() {
-        switch (socket()->state()) {
-        case QAbstractSocket::ConnectedState:
-            m_outcome = WaitOutcome::ready;
-            return true;
-        case QAbstractSocket::UnconnectedState:
-            m_outcome = WaitOutcome::failed;
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-// Waits until everything written to the socket has been handed to the system.
-class SendWait : public SocketWait {
-public:
-    using SocketWait::SocketWait;
-
-    bool await_ready() {
-        if (decidedBeforeWaiting()) {
-            return true;
-        }
-        if (socket()->state() != QAbstractSocket::ConnectedState) {
-            m_outcome = WaitOutcome::failed;
-            return true;
-        }
-        if (socket()->bytesToWrite() == 0) {
-            m_outcome = WaitOutcome::ready;
-            return true;
-        }
-        return false;
-    }
-    void await_suspend(std::coroutine_handle<> handle) {
-        QObject::connect(socket(), &QAbstractSocket::bytesWritten, context(), [this] {
-            if (socket()->bytesToWrite() == 0) {
-                settle(WaitOutcome::ready);
-            }
-        });
-        QObject::connect(socket(), &QAbstractSocket::errorOccurred, context(),
-                         [this] { settle(WaitOutcome::failed, socket()->errorString()); });
-        QObject::connect(socket(), &QAbstractSocket::disconnected, context(),
-                         [this] { settle(WaitOutcome::failed, socket()->errorString()); });
-        suspend(handle);
-    }
-    WaitOutcome await_resume() { return finish(); }
-};
-
-// Waits until at least one byte can be read, or the peer has closed.
-class ReadSomeWait : public SocketWait {
-public:
-    using SocketWait::SocketWait;
-
-    bool await_ready() {
-        if (decidedBeforeWaiting()) {
-            return true;
-        }
-        if (socket()->bytesAvailable() > 0) {
-            m_outcome = WaitOutcome::ready;
-            return true;
-        }
-        if (socket()->state() != QAbstractSocket::ConnectedState) {
-            m_outcome = closedOrFailed(socket()->error());
-            return true;
-        }
-        return false;
-    }
-    void await_suspend(std::coroutine_handle<> handle) {
-        QObject::connect(socket(), &QIODevice::readyRead, context(),
-                         [this] { settle(WaitOutcome::ready); });
-        QObject::connect(socket(), &QAbstractSocket::errorOccurred, context(),
-                         [this](QAbstractSocket::SocketError error) {
-                             settle(closedOrFailed(error), socket()->errorString());
-                         });
-        QObject::connect(socket(), &QAbstractSocket::disconnected, context(),
-                         [this] { settle(WaitOutcome::closed); });
-        suspend(handle);
-    }
-    WaitOutcome await_resume() { return finish(); }
-
-private:
     // A reset by the peer is a close to Qt as well (RemoteHostClosedError).
     static WaitOutcome closedOrFailed(QAbstractSocket::SocketError error) {
         return error == QAbstractSocket::RemoteHostClosedError ||
@@ -236,20 +205,89 @@ private:
                    ? WaitOutcome::closed
                    : WaitOutcome::failed;
     }
+
+    bool decide(WaitOutcome outcome) {
+        m_outcome = outcome;
+        return true;
+    }
+
+    void startDeadlineTimer() {
+        const qint64 remaining = std::clamp<qint64>(m_deadline.remainingTime(), 0, INT_MAX);
+        m_deadlineTimer = startTimer(std::chrono::milliseconds(remaining), Qt::PreciseTimer);
+    }
+
+    void onError(QAbstractSocket::SocketError error) {
+        if (!m_waiting) {
+            return;
+        }
+        switch (m_kind) {
+        case WaitKind::connect:
+            // Qt reports an attempt it gives up on (refused, host not found,
+            // network unreachable) by leaving the connecting states.
+            if (m_socket.state() == QAbstractSocket::UnconnectedState) {
+                settle(WaitOutcome::failed, m_socket.errorString());
+            }
+            break;
+        case WaitKind::send:
+            settle(WaitOutcome::failed, m_socket.errorString());
+            break;
+        case WaitKind::readSome:
+            settle(closedOrFailed(error), m_socket.errorString());
+            break;
+        }
+    }
+
+    void settle(WaitOutcome outcome, const QString& errorText = {}) {
+        m_waiting = false;
+        m_outcome = outcome;
+        m_errorText = errorText;
+        if (m_deadlineTimer != 0) {
+            killTimer(m_deadlineTimer);
+            m_deadlineTimer = 0;
+        }
+        if (outcome == WaitOutcome::timedOut || outcome == WaitOutcome::cancelled) {
+            m_socket.abort();
+        }
+        Resumer::resumeSoon(std::exchange(m_handle, {}));
+    }
+
+    QTcpSocket m_socket;
+    std::stop_token m_stop;
+    bool m_waiting = false;
+    WaitKind m_kind = WaitKind::connect;
+    std::coroutine_handle<> m_handle;
+    QDeadlineTimer m_deadline;
+    int m_deadlineTimer = 0;
+    WaitOutcome m_outcome = WaitOutcome::ready;
+    QString m_errorText;
+    // Declared last: destroyed (in ~SocketChannel) before anything it posts to.
+    std::optional<std::stop_callback<StopRelay>> m_stopCallback;
 };
 
-// co_await through a pointer: the wait itself stays in place (its address is
-// known to its signal connections and stop callback) however the compiler
-// passes the awaiter around.
-template <class Wait> struct Awaiting {
-    Wait* wait;
-    bool await_ready() { return wait->await_ready(); }
-    void await_suspend(std::coroutine_handle<> handle) { wait->await_suspend(handle); }
-    WaitOutcome await_resume() { return wait->await_resume(); }
+// The three waits of a transaction, each bound to its phase's deadline and the
+// transaction's stop token.
+template <WaitKind Kind> class ChannelWait {
+public:
+    ChannelWait(SocketChannel& channel, QDeadlineTimer deadline)
+        : m_channel(channel)
+        , m_deadline(deadline) {}
+    bool await_ready() { return m_channel.decided(Kind, m_deadline); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        m_channel.suspend(Kind, m_deadline, handle);
+    }
+    WaitOutcome await_resume() { return m_channel.outcome(); }
+
+private:
+    SocketChannel& m_channel;
+    QDeadlineTimer m_deadline;
 };
-template <class Wait> Awaiting<Wait> awaiting(Wait& wait) {
-    return Awaiting<Wait>{&wait};
-}
+
+// Until a connection attempt already started is ready or has failed.
+using ConnectWait = ChannelWait<WaitKind::connect>;
+// Until everything written has been handed to the system.
+using SendWait = ChannelWait<WaitKind::send>;
+// Until at least one byte can be read, or the peer has closed.
+using ReadSomeWait = ChannelWait<WaitKind::readSome>;
 
 const std::string closedEarlyText = "Connection closed before the complete response was received.";
 
@@ -262,9 +300,8 @@ ModbusTCPResult invalidResponse(std::string text) {
 
 // The result of a wait that did not end ready. A failure or time-out that
 // arrives while a stop has been requested counts as the cancellation.
-ModbusTCPResult resultOfWait(WaitOutcome outcome, const SocketWait& wait, QTcpSocket& socket,
-                             const std::stop_token& stop) {
-    if (outcome == WaitOutcome::cancelled || stop.stop_requested()) {
+ModbusTCPResult resultOfWait(WaitOutcome outcome, SocketChannel& channel) {
+    if (outcome == WaitOutcome::cancelled || channel.stopToken().stop_requested()) {
         return ModbusTCPResult{ModbusTCPResult::Cancelled{}};
     }
     switch (outcome) {
@@ -273,26 +310,18 @@ ModbusTCPResult resultOfWait(WaitOutcome outcome, const SocketWait& wait, QTcpSo
     case WaitOutcome::closed:
         return connectionFailed(closedEarlyText);
     default: {
-        const QString text = wait.errorText().isEmpty() ? socket.errorString() : wait.errorText();
+        const QString& text =
+            channel.errorText().isEmpty() ? channel.socket().errorString() : channel.errorText();
         return connectionFailed(text.toStdString());
     }
     }
 }
 
 QDeadlineTimer deadlineAfter(double seconds) {
+    // Negative and NaN mean no time at all; whole milliseconds, capped far out.
     const double milliseconds = std::max(0.0, seconds * 1000.0);
-    // QDeadlineTimer takes whole milliseconds; huge values mean "no limit" in practice.
     const auto whole = milliseconds >= 1e15 ? qint64(1e15) : static_cast<qint64>(milliseconds);
     return QDeadlineTimer(whole, Qt::PreciseTimer);
-}
-
-// Reads into frame[filled, frame.size()) what the socket holds; never more.
-void takeAvailable(QTcpSocket& socket, std::vector<std::uint8_t>& frame, std::size_t& filled) {
-    const qint64 read = socket.read(reinterpret_cast<char*>(frame.data() + filled),
-                                    static_cast<qint64>(frame.size() - filled));
-    if (read > 0) {
-        filled += static_cast<std::size_t>(read);
-    }
 }
 
 // One whole transaction. Everything it uses is owned by its frame (passed by
@@ -313,41 +342,43 @@ runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest requ
         co_return ModbusTCPResult{ModbusTCPResult::Cancelled{}};
     }
 
-    // Deleting the socket aborts the connection on every way out.
-    const auto socket = std::make_unique<QTcpSocket>();
-    socket->setProxy(QNetworkProxy::NoProxy);
+    // Destroying the channel closes the connection on every way out.
+    SocketChannel channel(std::move(stop));
+    QTcpSocket& socket = channel.socket();
 
     // Connecting: the connection time-out runs from the start of the attempt.
+    // Unbuffered: requests and answers go straight between the system and us.
     const QDeadlineTimer connectDeadline = deadlineAfter(configuration.connectionTimeout);
-    socket->connectToHost(QString::fromStdString(request.endpoint.host), request.endpoint.port);
-    {
-        ConnectWait wait(socket.get(), connectDeadline, stop);
-        const WaitOutcome outcome = co_await awaiting(wait);
-        if (outcome != WaitOutcome::ready) {
-            co_return resultOfWait(outcome, wait, *socket, stop);
-        }
+    socket.connectToHost(QString::fromStdString(request.endpoint.host), request.endpoint.port,
+                         QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (const WaitOutcome outcome = co_await ConnectWait(channel, connectDeadline);
+        outcome != WaitOutcome::ready) {
+        co_return resultOfWait(outcome, channel);
     }
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
     // Exchanging: one deadline from before the send over the send and both reads.
     const QDeadlineTimer responseDeadline = deadlineAfter(configuration.responseTimeout);
-    socket->write(reinterpret_cast<const char*>(requestFrame.data()),
-                  static_cast<qint64>(requestFrame.size()));
-    socket->flush();
-    {
-        SendWait wait(socket.get(), responseDeadline, stop);
-        const WaitOutcome outcome = co_await awaiting(wait);
-        if (outcome != WaitOutcome::ready) {
-            co_return resultOfWait(outcome, wait, *socket, stop);
-        }
+    socket.write(reinterpret_cast<const char*>(requestFrame.data()),
+                 static_cast<qint64>(requestFrame.size()));
+    if (const WaitOutcome outcome = co_await SendWait(channel, responseDeadline);
+        outcome != WaitOutcome::ready) {
+        co_return resultOfWait(outcome, channel);
     }
 
-    std::vector<std::uint8_t> frame(ModbusTCPCodec::headerLength);
+    // Reads take what has arrived, up to the longest frame, so a whole answer
+    // usually comes in one read; bytes beyond the frame are dropped with the
+    // connection, as they would be unread.
+    std::vector<std::uint8_t> frame(ModbusTCPCodec::maximumFrameLength);
     std::size_t filled = 0;
-    bool headerChecked = false;
-    while (filled < frame.size()) {
-        takeAvailable(*socket, frame, filled);
-        if (filled == frame.size() && !headerChecked) {
+    std::size_t end = 0; // the frame's length, once the header has told it
+    for (;;) {
+        const qint64 read = socket.read(reinterpret_cast<char*>(frame.data() + filled),
+                                        static_cast<qint64>(frame.size() - filled));
+        if (read > 0) {
+            filled += static_cast<std::size_t>(read);
+        }
+        if (end == 0 && filled >= ModbusTCPCodec::headerLength) {
             // The length field decides how much more to read; a value outside
             // the protocol's range ends the exchange without reading on.
             const unsigned length = (unsigned(frame[4]) << 8) | frame[5];
@@ -355,22 +386,20 @@ runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest requ
                 length > ModbusTCPCodec::maximumLengthField) {
                 co_return invalidResponse("Invalid MBAP Length field: " + std::to_string(length));
             }
-            headerChecked = true;
-            frame.resize(ModbusTCPCodec::headerLength + length);
-            continue;
+            end = ModbusTCPCodec::headerLength + length;
         }
-        if (filled == frame.size()) {
+        if (end != 0 && filled >= end) {
             break;
         }
-        ReadSomeWait wait(socket.get(), responseDeadline, stop);
-        const WaitOutcome outcome = co_await awaiting(wait);
-        if (outcome == WaitOutcome::closed && socket->bytesAvailable() > 0) {
+        const WaitOutcome outcome = co_await ReadSomeWait(channel, responseDeadline);
+        if (outcome == WaitOutcome::closed && socket.bytesAvailable() > 0) {
             continue; // the peer closed after sending: take what was buffered first
         }
         if (outcome != WaitOutcome::ready) {
-            co_return resultOfWait(outcome, wait, *socket, stop);
+            co_return resultOfWait(outcome, channel);
         }
     }
+    frame.resize(end);
 
     auto decoded = ModbusTCPCodec::decode(std::move(frame), request, transactionIdentifier);
     if (const auto* error = std::get_if<ModbusTCPCodecError>(&decoded)) {
