@@ -289,6 +289,7 @@ TEST_F(SingleRequestTest, BusySettingSwitchedBetweenTwoStartsTakesEffect) {
     auto* settings = store.settings();
     settings->setWaitOnModbusDeviceBusy(false);
     auto engine = ExecutionManager::create(settings);
+    EXPECT_EQ(engine->modbusTCPClient().configuration(), (ModbusTCPClientConfiguration{3.0, 3.0}));
     auto* request = store.request(store.device(server.port()), store.function(3));
 
     const QUuid holder = engine->startRequest(*request);
