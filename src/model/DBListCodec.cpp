@@ -8,6 +8,8 @@ namespace DBListCodec {
 namespace {
 
 constexpr qsizetype length = DBSchemaV1::DBModelRequest::listLength;
+// Far above the 131,072 bytes of a full register list.
+constexpr quint32 maxUnpackedBytes = 1u << 20;
 
 QByteArray pack(char tag, const QByteArray& raw) {
     QByteArray out(1, tag);
@@ -21,7 +23,21 @@ DBResult<QByteArray> unpack(char tag, const QByteArray& blob, const char* what) 
                        QStringLiteral("The stored %1 list has an unknown format.")
                            .arg(QLatin1StringView(what))};
     }
-    QByteArray raw = qUncompress(blob.mid(1));
+    // qUncompress trusts the length in its 4-byte header and allocates it up front;
+    // a damaged header must not claim gigabytes.
+    const QByteArray packed = blob.mid(1);
+    if (packed.size() >= 4) {
+        const quint32 declared = (quint32(quint8(packed[0])) << 24) |
+                                 (quint32(quint8(packed[1])) << 16) |
+                                 (quint32(quint8(packed[2])) << 8) | quint32(quint8(packed[3]));
+        if (declared > maxUnpackedBytes) {
+            return DBError{DBError::Kind::invalidValue,
+                           QStringLiteral("The stored %1 list claims %2 bytes.")
+                               .arg(QLatin1StringView(what))
+                               .arg(declared)};
+        }
+    }
+    QByteArray raw = qUncompress(packed);
     if (raw.isEmpty() && blob.size() > 1 + 4) {
         return DBError{DBError::Kind::invalidValue,
                        QStringLiteral("The stored %1 list cannot be decompressed.")

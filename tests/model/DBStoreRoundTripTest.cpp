@@ -249,3 +249,39 @@ TEST_F(DBStoreRoundTripTest, OutOfRangeStoredIntegersAreRefusedNotWrapped) {
         << devices.error().description.toStdString();
     EXPECT_TRUE(devices.error().description.contains(QStringLiteral("70000")));
 }
+
+TEST(DBListCodec, DamagedBlobsAreErrorsOrFullLengthListsNeverCrashes) {
+    struct Case {
+        const char* name;
+        QByteArray blob;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"tag only", QByteArray("C"), true},
+        {"unknown tag", QByteArray("Xabc"), false},
+        {"not compressed", QByteArray("C") + QByteArray(64, '\xFF'), false},
+        {"truncated", DBListCodec::encodeCoils(QList<bool>(65536, true)).left(12), false},
+        {"header claims 2 GB", QByteArray("R\x7F\xFF\xFF\xF0", 5) + QByteArray(32, '\0'), false},
+        {"odd byte count", QByteArray("R") + qCompress(QByteArray("\x01\x02\x03", 3)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto coils = DBListCodec::decodeCoils(c.blob);
+        auto registers = DBListCodec::decodeRegisters(c.blob);
+        const bool isCoil = c.blob.startsWith('C');
+        const bool readable = isCoil ? coils.ok() : registers.ok();
+        EXPECT_EQ(readable, c.readable);
+        if (coils) {
+            EXPECT_EQ(coils.value().size(), 65536);
+        }
+        if (registers) {
+            EXPECT_EQ(registers.value().size(), 65536);
+        }
+    }
+    // An odd trailing byte is ignored: one whole register.
+    auto odd =
+        DBListCodec::decodeRegisters(QByteArray("R") + qCompress(QByteArray("\x01\x02\x03", 3)));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd.value()[0], 0x0201);
+    EXPECT_EQ(odd.value()[1], 0);
+}
