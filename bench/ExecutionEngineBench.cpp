@@ -124,6 +124,22 @@ void BM_ClientTransaction(benchmark::State& state) {
     }
 }
 
+// The main-thread cost of a start: checks, snapshot, record, queued task
+// start; the execution is cancelled at once and its task drained now and then.
+void BM_StartRequest(benchmark::State& state) {
+    auto& manager = *bench->manager;
+    int started = 0;
+    for (auto _ : state) {
+        manager.cancelExecution(manager.startRequest(*bench->request));
+        if (++started % 256 == 0) {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
 // One event-loop turn: a queued call and the spin that runs it. An execution
 // takes two more of these than a bare transaction (its queued start and the
 // queued wake of the stream's reader), which is most of its overhead.
@@ -271,6 +287,7 @@ public:
 BENCHMARK(BM_ClientTransaction)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_EngineRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_EventLoopTurn)->UseRealTime();
+BENCHMARK(BM_StartRequest);
 BENCHMARK(BM_InterleavedOverhead)->UseRealTime()->Iterations(4000);
 BENCHMARK(BM_TwoHundredDevicesAtOnce)->UseRealTime()->Iterations(5);
 
