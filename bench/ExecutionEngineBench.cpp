@@ -6,6 +6,7 @@
 // - 200 executions on 200 Devices started at once: all must complete, and the
 //   longest main-thread stall seen by a 1 ms timer is reported (goal: 16 ms).
 #include "engine/ExecutionManager.h"
+#include "engine/RequestExecution.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
@@ -109,6 +110,13 @@ QCoro::Task<> transaction(ModbusTCPClient& client, ModbusTCPRequest request, boo
     *done = true;
 }
 
+QCoro::Task<> execute(ExecutionContext context, RequestExecutionSnapshot snapshot, bool* done,
+                      bool* succeeded) {
+    const auto result = co_await executeRequest(context, snapshot, false);
+    *succeeded = result.is<RequestExecutionResult::Success>();
+    *done = true;
+}
+
 void BM_ClientTransaction(benchmark::State& state) {
     ModbusTCPClient client(ModbusTCPClientConfiguration{3.0, 3.0});
     const ModbusTCPRequest request{{"127.0.0.1", bench->server.port(), 1},
@@ -176,6 +184,16 @@ void BM_InterleavedOverhead(benchmark::State& state) {
                                    {0x03, 0x00, 0x00, 0x00, 0x0A}};
     std::vector<double> clientUs;
     std::vector<double> engineUs;
+    std::vector<double> executionUs;
+    const ExecutionContext context{
+        std::make_shared<DeviceReservationManager>(),
+        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{3.0, 3.0}),
+        {},
+        {}};
+    const RequestExecutionSnapshot snapshot{
+        QUuid::createUuid(),
+        {QUuid::createUuid(), "127.0.0.1", bench->server.port(), 1},
+        {0x03, {0x00, 0x00, 0x00, 0x0A}}};
     for (auto _ : state) {
         auto begin = Clock::now();
         bool done = false;
@@ -197,6 +215,17 @@ void BM_InterleavedOverhead(benchmark::State& state) {
         }
         manager.detachExecution(id);
         engineUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+
+        // The request execution alone: reservation, transaction, parse, release.
+        begin = Clock::now();
+        bool executed = false;
+        execute(context, snapshot, &executed, &succeeded);
+        if (!spin([&] { return executed; }) || !succeeded) {
+            state.SkipWithError("request execution failed");
+            return;
+        }
+        executionUs.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
     }
     const auto median = [](std::vector<double> values) {
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -206,6 +235,7 @@ void BM_InterleavedOverhead(benchmark::State& state) {
     bench->engineMedianUs = median(engineUs);
     state.counters["client_median_us"] = bench->clientMedianUs;
     state.counters["engine_median_us"] = bench->engineMedianUs;
+    state.counters["request_execution_median_us"] = median(executionUs);
     state.counters["overhead_pct"] = 100.0 * (bench->engineMedianUs / bench->clientMedianUs - 1.0);
 }
 
