@@ -223,9 +223,13 @@ private:
         switch (m_kind) {
         case WaitKind::connect:
             // Qt reports an attempt it gives up on (refused, host not found,
-            // network unreachable) by leaving the connecting states.
+            // network unreachable) by leaving the connecting states. Its own
+            // connect timer (30 s) only matters for longer time-outs of ours,
+            // and then it is the time-out it is.
             if (m_socket.state() == QAbstractSocket::UnconnectedState) {
-                settle(WaitOutcome::failed, m_socket.errorString());
+                settle(error == QAbstractSocket::SocketTimeoutError ? WaitOutcome::timedOut
+                                                                    : WaitOutcome::failed,
+                       m_socket.errorString());
             }
             break;
         case WaitKind::send:
