@@ -7,6 +7,7 @@
 #include "model/DBModelMacro.h"
 #include "model/DBModelRequest.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <string>
@@ -126,14 +127,39 @@ ExecutionContext ExecutionManager::makeContext(const RecordPtr& record, std::sto
 
 void ExecutionManager::startTask(const RecordPtr& record, ExecutionBody body) {
     record->task.emplace();
+    m_pendingStarts.push_back(PendingStart{record, record->task->get_token(), std::move(body)});
+    if (m_startsScheduled) {
+        return;
+    }
+    m_startsScheduled = true;
     // Coroutines run eagerly: starting from a queued call keeps the task's
     // first step after the start operation's return. With the manager gone
     // by then the call is dropped and nothing is sent.
-    QMetaObject::invokeMethod(
-        this,
-        [self = QPointer<ExecutionManager>(this), record, stop = record->task->get_token(),
-         body = std::move(body)]() mutable { runTask(self, record, stop, std::move(body)); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ExecutionManager::runPendingStarts, Qt::QueuedConnection);
+}
+
+void ExecutionManager::runPendingStarts() {
+    // A task's first step (reserving, opening its connection) costs tens of
+    // microseconds; hundreds started in one turn would hold up timers and
+    // sockets, so a turn starts tasks for a few milliseconds and then yields.
+    // Calls queued while this one runs wait for the next turn.
+    constexpr qint64 budgetNanoseconds = 3'000'000;
+    m_startsScheduled = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!m_pendingStarts.empty()) {
+        PendingStart start = std::move(m_pendingStarts.front());
+        m_pendingStarts.pop_front();
+        runTask(QPointer<ExecutionManager>(this), std::move(start.record), std::move(start.stop),
+                std::move(start.body));
+        if (elapsed.nsecsElapsed() > budgetNanoseconds) {
+            break;
+        }
+    }
+    if (!m_pendingStarts.empty() && !m_startsScheduled) {
+        m_startsScheduled = true;
+        QMetaObject::invokeMethod(this, &ExecutionManager::runPendingStarts, Qt::QueuedConnection);
+    }
 }
 
 QCoro::Task<> ExecutionManager::runTask(QPointer<ExecutionManager> manager, RecordPtr record,

@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +101,9 @@ private:
     using ExecutionBody = std::function<QCoro::Task<ExecutionResult>(ExecutionContext)>;
     // Starts the execution's task from the event loop, after the caller returned.
     void startTask(const RecordPtr& record, ExecutionBody body);
+    // Starts queued tasks in start order, for a bounded time per event-loop
+    // turn, so that many executions started at once do not stall the loop.
+    void runPendingStarts();
     static QCoro::Task<> runTask(QPointer<ExecutionManager> manager, RecordPtr record,
                                  std::stop_token stop, ExecutionBody body);
 
@@ -107,4 +111,12 @@ private:
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;
     std::shared_ptr<ModbusTCPClient> m_modbusTCPClient;
     std::map<QUuid, RecordPtr> m_executions;
+
+    struct PendingStart {
+        RecordPtr record;
+        std::stop_token stop;
+        ExecutionBody body;
+    };
+    std::deque<PendingStart> m_pendingStarts;
+    bool m_startsScheduled = false;
 };
