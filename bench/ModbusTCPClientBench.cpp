@@ -13,11 +13,15 @@
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +90,42 @@ bool qtSocketTransaction() {
     return ok;
 }
 
+// The floor of the event loop itself: a raw non-blocking socket watched by
+// two QSocketNotifiers, no QTcpSocket.
+bool rawSocketTransaction() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(serverPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    bool done = false;
+    bool ok = false;
+    QSocketNotifier writable(fd, QSocketNotifier::Write);
+    QSocketNotifier readable(fd, QSocketNotifier::Read);
+    readable.setEnabled(false);
+    QObject::connect(&writable, &QSocketNotifier::activated, [&] {
+        writable.setEnabled(false);
+        static const char request[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 10};
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        done = ::send(fd, request, sizeof request, MSG_NOSIGNAL) != sizeof request;
+        readable.setEnabled(true);
+    });
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+        char answer[260];
+        ok = ::recv(fd, answer, sizeof answer, 0) == 29;
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    writable.setEnabled(false);
+    readable.setEnabled(false);
+    ::close(fd);
+    return ok;
+}
+
 const ModbusTCPRequest readTenRegisters() {
     return ModbusTCPRequest{ModbusTCPEndpoint{"127.0.0.1", serverPort, 1},
                             {0x03, 0x00, 0x00, 0x00, 0x0A}};
@@ -134,35 +174,38 @@ struct PerTransaction {
     double cpu = 0;  // microseconds of this thread's processor time
 };
 
+constexpr std::size_t clients = 4; // libmodbus, ours, bare QTcpSocket, raw socket
+
 // Rounds of blocks, each client's block in turn (rotating who goes first);
 // the time per transaction of each client.
-std::array<PerTransaction, 3> interleaved(int rounds, int perBlock) {
+std::array<PerTransaction, clients> interleaved(int rounds, int perBlock) {
     ModbusTCPClient client;
     const ModbusTCPRequest request = readTenRegisters();
     using Clock = std::chrono::steady_clock;
-    std::array<Clock::duration, 3> total{};
-    std::array<double, 3> cpu{};
+    std::array<Clock::duration, clients> total{};
+    std::array<double, clients> cpu{};
     for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (round + turn) % 3;
+        for (std::size_t turn = 0; turn < clients; ++turn) {
+            const std::size_t which = (static_cast<std::size_t>(round) + turn) % clients;
             const auto start = Clock::now();
             const double cpuStart = threadCpuMicroseconds();
             for (int i = 0; i < perBlock; ++i) {
                 const bool ok = which == 0   ? libmodbusTransaction()
                                 : which == 1 ? quillonTransaction(client, request)
-                                             : qtSocketTransaction();
+                                : which == 2 ? qtSocketTransaction()
+                                             : rawSocketTransaction();
                 if (!ok) {
-                    std::fprintf(stderr, "transaction failed (client %d)\n", which);
+                    std::fprintf(stderr, "transaction failed (client %zu)\n", which);
                     return {};
                 }
             }
-            total[static_cast<std::size_t>(which)] += Clock::now() - start;
-            cpu[static_cast<std::size_t>(which)] += threadCpuMicroseconds() - cpuStart;
+            total[which] += Clock::now() - start;
+            cpu[which] += threadCpuMicroseconds() - cpuStart;
         }
     }
-    std::array<PerTransaction, 3> perTransaction{};
+    std::array<PerTransaction, clients> perTransaction{};
     const double count = rounds * perBlock;
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < clients; ++i) {
         perTransaction[i].real =
             std::chrono::duration<double, std::micro>(total[i]).count() / count;
         perTransaction[i].cpu = cpu[i] / count;
@@ -210,16 +253,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto [libmodbus, ours, qtSocket] = interleaved(150, 20);
+    const auto [libmodbus, ours, qtSocket, rawSocket] = interleaved(150, 20);
     if (libmodbus.real > 0) {
         std::printf(
-            "interleaved, per transaction (real / client processor time):\n"
-            "  ours %.1f / %.1f us, libmodbus %.1f / %.1f us, bare QTcpSocket %.1f / %.1f us\n",
-            ours.real, ours.cpu, libmodbus.real, libmodbus.cpu, qtSocket.real, qtSocket.cpu);
-        std::printf("ratio ours/libmodbus %.2f real, %.2f processor (goal <= 1.10); "
-                    "bare QTcpSocket/libmodbus %.2f real, %.2f processor\n",
-                    ours.real / libmodbus.real, ours.cpu / libmodbus.cpu,
-                    qtSocket.real / libmodbus.real, qtSocket.cpu / libmodbus.cpu);
+            "interleaved, per transaction (real / client processor time, ratio to libmodbus):\n");
+        const std::pair<const char*, PerTransaction> rows[] = {
+            {"libmodbus client", libmodbus},
+            {"ours", ours},
+            {"bare QTcpSocket handlers", qtSocket},
+            {"raw socket + QSocketNotifier", rawSocket}};
+        for (const auto& [name, time] : rows) {
+            std::printf("  %-30s %7.1f / %7.1f us   %.2f / %.2f\n", name, time.real, time.cpu,
+                        time.real / libmodbus.real, time.cpu / libmodbus.cpu);
+        }
+        std::printf("ratio ours/libmodbus %.2f (goal <= 1.10)\n", ours.real / libmodbus.real);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "modbus/ModbusTCPClient.h"
 
 #include "support/FakeModbusServer.h"
+#include "support/ModbusTCPPrinting.h"
 #include "support/TaskRunner.h"
 
 #include <QTimer>

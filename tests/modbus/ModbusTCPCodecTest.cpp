@@ -2,6 +2,8 @@
 // order of checks, and the exception helpers of a decoded response.
 #include "modbus/ModbusTCPCodec.h"
 
+#include "support/ModbusTCPPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

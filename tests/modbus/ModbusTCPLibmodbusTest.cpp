@@ -3,6 +3,7 @@
 #include "modbus/ModbusTCPClient.h"
 
 #include "support/LibmodbusServer.h"
+#include "support/ModbusTCPPrinting.h"
 #include "support/TaskRunner.h"
 
 #include <gtest/gtest.h>

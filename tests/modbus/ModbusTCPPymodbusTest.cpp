@@ -2,6 +2,7 @@
 // server, for every supported function code and an exception answer.
 #include "modbus/ModbusTCPClient.h"
 
+#include "support/ModbusTCPPrinting.h"
 #include "support/PymodbusServer.h"
 #include "support/TaskRunner.h"
 
