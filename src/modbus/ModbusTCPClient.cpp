@@ -363,8 +363,13 @@ runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest requ
 
     // Exchanging: one deadline from before the send over the send and both reads.
     const QDeadlineTimer responseDeadline = deadlineAfter(configuration.responseTimeout);
-    socket.write(reinterpret_cast<const char*>(requestFrame.data()),
-                 static_cast<qint64>(requestFrame.size()));
+    if (socket.write(reinterpret_cast<const char*>(requestFrame.data()),
+                     static_cast<qint64>(requestFrame.size())) < 0) {
+        if (channel.stopToken().stop_requested()) {
+            co_return ModbusTCPResult{ModbusTCPResult::Cancelled{}};
+        }
+        co_return connectionFailed(socket.errorString().toStdString());
+    }
     if (const WaitOutcome outcome = co_await SendWait(channel, responseDeadline);
         outcome != WaitOutcome::ready) {
         co_return resultOfWait(outcome, channel);

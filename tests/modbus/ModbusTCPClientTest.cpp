@@ -294,6 +294,20 @@ TEST(ModbusTCPClient, RefusedConnectionEndsAtOnce) {
     EXPECT_LT(outcome.elapsed, 300ms);
 }
 
+// A reset right after accepting reaches the client while it sends or reads;
+// either way it is a connection failure at once, never a time-out.
+TEST(ModbusTCPClient, ResetRightAfterAcceptFailsAtOnce) {
+    FakeModbusServer server;
+    server.setDefaultScript(Script().reset());
+    ModbusTCPClient client({2.0, 2.0});
+    for (int i = 0; i < 5; ++i) {
+        const Outcome outcome = perform(client, requestTo(server.port()));
+        EXPECT_TRUE(outcome.result.is<ModbusTCPResult::ConnectionFailed>())
+            << describe(outcome.result);
+        EXPECT_LT(outcome.elapsed, 500ms);
+    }
+}
+
 TEST(ModbusTCPClient, ConnectionThatNeverCompletesTimesOut) {
     FullBacklogListener listener;
     if (!listener.stalled()) {
