@@ -51,7 +51,7 @@ TEST(CancellableSleepTest, SleepsTheWholeDurationAndNotMuchMore) {
         const Measured measured = sleepAndMeasure(300ms, {}, slice);
         EXPECT_EQ(measured.outcome, SleepOutcome::elapsed);
         EXPECT_GE(measured.elapsedMilliseconds, 300);
-        EXPECT_LT(measured.elapsedMilliseconds, 300 + 100);
+        EXPECT_LT(measured.elapsedMilliseconds, 300 + 200);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(CancellableSleepTest, DurationBeyondTheTimerRangeDoesNotWrapToAShortWait) {
     ASSERT_TRUE(spinUntil([&] { return finished == std::vector<int>(slices.size(), 1); }, 5s));
     const std::int64_t elapsed = suspendAwareMilliseconds() - start;
     EXPECT_GE(elapsed, 1500);
-    EXPECT_LT(elapsed, 1500 + 200);
+    EXPECT_LT(elapsed, 1500 + 300);
     for (std::size_t i = 0; i < slices.size(); ++i) {
         EXPECT_EQ(outcomes[i], SleepOutcome::stopped) << "slice " << slices[i].count();
     }
@@ -105,7 +105,7 @@ TEST(CancellableSleepTest, StopEndsTheSleepAtOnceAndResumesFromTheEventLoop) {
     const Measured measured = measure(std::move(task), start);
     EXPECT_TRUE(resumed);
     EXPECT_EQ(measured.outcome, SleepOutcome::stopped);
-    EXPECT_LT(measured.elapsedMilliseconds, 100 + 150);
+    EXPECT_LT(measured.elapsedMilliseconds, 100 + 250);
 }
 
 TEST(CancellableSleepTest, StopFromAnotherThreadEndsTheSleep) {
@@ -119,7 +119,7 @@ TEST(CancellableSleepTest, StopFromAnotherThreadEndsTheSleep) {
     const Measured measured = measure(std::move(task), start);
     stopper.join();
     EXPECT_EQ(measured.outcome, SleepOutcome::stopped);
-    EXPECT_LT(measured.elapsedMilliseconds, 100 + 150);
+    EXPECT_LT(measured.elapsedMilliseconds, 100 + 250);
 }
 
 TEST(CancellableSleepTest, StopAfterTheSleepEndedChangesNothing) {

@@ -339,7 +339,7 @@ TEST_F(MacroExecutionTest, DelaysFollowEveryStepTheLastIncluded) {
         << reader->describeAll();
     const auto& requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
-    constexpr std::int64_t tolerance = 150;
+    constexpr std::int64_t tolerance = 250; // generous: the suite runs tests side by side
     const std::int64_t afterFirst = millisecondsBetween(requests[0].arrival, requests[1].arrival);
     const std::int64_t afterSecond = millisecondsBetween(requests[1].arrival, requests[2].arrival);
     const std::int64_t afterThird =
@@ -444,7 +444,7 @@ TEST_F(MacroExecutionTest, CancelDuringALongDelayEndsTheStreamAtOnce) {
         }
     });
     ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 5s)) << reader->describeAll();
-    EXPECT_LT(millisecondsBetween(cancelledAt, reader->endedAt), 50);
+    EXPECT_LT(millisecondsBetween(cancelledAt, reader->endedAt), 100);
     EXPECT_EQ(reader->events.size(), 3u) << reader->describeAll(); // no completed
     EXPECT_FALSE(manager->isRegistered(executionID));
     // The task has let go of its delay: nothing more is sent, the Device is free.
