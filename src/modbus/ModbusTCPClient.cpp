@@ -375,17 +375,25 @@ runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest requ
         co_return resultOfWait(outcome, channel);
     }
 
-    // Reads take what has arrived, up to the longest frame, so a whole answer
-    // usually comes in one read; bytes beyond the frame are dropped with the
-    // connection, as they would be unread.
+    // Each read takes what has arrived, up to the longest frame, so a whole
+    // answer usually comes in one read; bytes beyond the frame are dropped
+    // with the connection, as they would be unread.
     std::vector<std::uint8_t> frame(ModbusTCPCodec::maximumFrameLength);
     std::size_t filled = 0;
     std::size_t end = 0; // the frame's length, once the header has told it
-    for (;;) {
+    while (end == 0 || filled < end) {
+        const WaitOutcome outcome = co_await ReadSomeWait(channel, responseDeadline);
+        // After a close, what the peer sent before it is still to be read.
+        if (outcome != WaitOutcome::ready &&
+            !(outcome == WaitOutcome::closed && socket.bytesAvailable() > 0)) {
+            co_return resultOfWait(outcome, channel);
+        }
         const qint64 read = socket.read(reinterpret_cast<char*>(frame.data() + filled),
                                         static_cast<qint64>(frame.size() - filled));
         if (read > 0) {
             filled += static_cast<std::size_t>(read);
+        } else if (outcome == WaitOutcome::closed) {
+            co_return resultOfWait(outcome, channel); // nothing left after all
         }
         if (end == 0 && filled >= ModbusTCPCodec::headerLength) {
             // The length field decides how much more to read; a value outside
@@ -396,16 +404,6 @@ runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest requ
                 co_return invalidResponse("Invalid MBAP Length field: " + std::to_string(length));
             }
             end = ModbusTCPCodec::headerLength + length;
-        }
-        if (end != 0 && filled >= end) {
-            break;
-        }
-        const WaitOutcome outcome = co_await ReadSomeWait(channel, responseDeadline);
-        if (outcome == WaitOutcome::closed && socket.bytesAvailable() > 0) {
-            continue; // the peer closed after sending: take what was buffered first
-        }
-        if (outcome != WaitOutcome::ready) {
-            co_return resultOfWait(outcome, channel);
         }
     }
     frame.resize(end);
