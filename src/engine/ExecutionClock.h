@@ -22,6 +22,7 @@ public:
     virtual std::unique_ptr<ExecutionTimer> startTimer(std::chrono::milliseconds delay,
                                                        std::function<void()> callback) = 0;
 
-    // The system's monotonic clock through precise Qt timers on the main thread.
+    // The system clock: deadlines on a clock that keeps counting while the
+    // computer is suspended, woken by a precise Qt timer on the main thread.
     static std::shared_ptr<ExecutionClock> system();
 };
