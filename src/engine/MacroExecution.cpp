@@ -29,6 +29,13 @@ std::string quoted(const std::string& requestName) {
     return "Request '" + requestName + "'";
 }
 
+// An empty publisher (a context made without a stream) sends nothing.
+void send(const ExecutionContext& context, ExecutionEvent event) {
+    if (context.publish) {
+        context.publish(std::move(event));
+    }
+}
+
 } // namespace
 
 std::string MacroText::noFunction(const std::string& requestName) {
@@ -106,11 +113,11 @@ executeMacro(ExecutionContext context, MacroExecutionSnapshot snapshot, bool wai
         if (context.isCancelled()) {
             co_return ExecutionResult::cancelled();
         }
-        context.publish(ExecutionEvent::requestStarted(requestID));
+        send(context, ExecutionEvent::requestStarted(requestID));
         // Reserves the step's Device, runs it and releases it, so the Device
         // is free for others during the delay that follows.
         RequestExecutionResult result = co_await executeRequest(context, step.request, waitIfBusy);
-        context.publish(ExecutionEvent::requestCompleted(requestID, result));
+        send(context, ExecutionEvent::requestCompleted(requestID, result));
         if (result.is<RequestExecutionResult::Cancelled>()) {
             co_return ExecutionResult::cancelled();
         }
