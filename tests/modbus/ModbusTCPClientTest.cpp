@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -308,16 +310,38 @@ TEST(ModbusTCPClient, ResetRightAfterAcceptFailsAtOnce) {
     }
 }
 
+// How many IPv4 sockets of this host are still trying to connect to the port
+// (state SYN_SENT in /proc/net/tcp): an abandoned attempt must not linger.
+int connectionAttemptsTo(std::uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // column titles
+    int attempts = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = remote.find(':');
+        if (colon != std::string::npos && state == "02" &&
+            std::stoul(remote.substr(colon + 1), nullptr, 16) == port) {
+            ++attempts;
+        }
+    }
+    return attempts;
+}
+
 TEST(ModbusTCPClient, ConnectionThatNeverCompletesTimesOut) {
     FullBacklogListener listener;
     if (!listener.stalled()) {
         GTEST_SKIP() << "could not fill the listener's accept queue";
     }
+    const int fillerAttempts = connectionAttemptsTo(listener.port());
     ModbusTCPClient client({0.3, 5.0});
     const Outcome outcome = perform(client, requestTo(listener.port()));
     EXPECT_EQ(outcome.result, timedOut) << describe(outcome.result);
     EXPECT_GE(outcome.elapsed, 280ms);
     EXPECT_LT(outcome.elapsed, 600ms);
+    EXPECT_EQ(connectionAttemptsTo(listener.port()), fillerAttempts); // the attempt is closed
 }
 
 TEST(ModbusTCPClient, HostNameIsResolved) {
@@ -397,12 +421,19 @@ TEST(ModbusTCPClient, StopWhileConnecting) {
     if (!listener.stalled()) {
         GTEST_SKIP() << "could not fill the listener's accept queue";
     }
+    const int fillerAttempts = connectionAttemptsTo(listener.port());
     ModbusTCPClient client({5.0, 5.0});
     std::stop_source stop;
-    QTimer::singleShot(100ms, [&stop] { stop.request_stop(); });
+    int attemptsWhileConnecting = 0;
+    QTimer::singleShot(100ms, [&] {
+        attemptsWhileConnecting = connectionAttemptsTo(listener.port());
+        stop.request_stop();
+    });
     const Outcome outcome = perform(client, requestTo(listener.port()), stop.get_token());
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
     EXPECT_LT(outcome.elapsed, 1000ms);
+    EXPECT_EQ(attemptsWhileConnecting, fillerAttempts + 1);
+    EXPECT_EQ(connectionAttemptsTo(listener.port()), fillerAttempts); // the attempt is closed
 }
 
 TEST(ModbusTCPClient, StopWhileWaitingClosesTheConnection) {
