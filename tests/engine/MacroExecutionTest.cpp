@@ -489,3 +489,35 @@ TEST_F(MacroExecutionTest, EditsDuringARunDoNotReachIt) {
         << reader->describeAll();
     EXPECT_EQ(server.writeAddresses(), (std::vector<std::uint16_t>{1, 2, 3}));
 }
+
+TEST_F(MacroExecutionTest, DetachedMacroRunsItsRemainingStepsUnobserved) {
+    auto* owner = macro();
+    step(owner, writeRequest("First", 1), 200, 0);
+    step(owner, writeRequest("Second", 2), 0, 1);
+
+    executionID = manager->startMacro(*owner);
+    manager->detachExecution(executionID);
+    EXPECT_TRUE(manager->isRegistered(executionID)); // still running
+
+    EXPECT_TRUE(spinUntil([&] { return !manager->isRegistered(executionID); }, 5s));
+    EXPECT_EQ(server.writeAddresses(), (std::vector<std::uint16_t>{1, 2}));
+}
+
+TEST_F(MacroExecutionTest, CancelDuringAStepReleasesTheDeviceAndRunsNoFurtherStep) {
+    makeManager(5.0);
+    auto* owner = macro();
+    step(owner, writeRequest("Unanswered", 5), 0, 0);
+    step(owner, writeRequest("Never", 6), 0, 1);
+    server.scriptWrite(5, Server::Silence{});
+    server.setOnRequest([&](const Server::ReceivedRequest&) {
+        QTimer::singleShot(50, [&] { manager->cancelExecution(executionID); });
+    });
+
+    const auto reader = start(*owner);
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 3s)) << reader->describeAll();
+    EXPECT_EQ(reader->events.size(), 2u) << reader->describeAll(); // started, requestStarted
+    EXPECT_TRUE(spinUntil(
+        [&] { return !manager->deviceReservationManager().isReserved(device->deviceID()); }, 1s));
+    spinUntil([] { return false; }, 100ms);
+    EXPECT_EQ(server.writeAddresses(), (std::vector<std::uint16_t>{5}));
+}
