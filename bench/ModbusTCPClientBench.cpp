@@ -1,12 +1,14 @@
 // Transactions per second against one libmodbus server on loopback, each a
-// fresh connection and an FC 3 read of 10 registers: our client, libmodbus's
-// own client, and (for reference) bare QTcpSocket signal handlers, all in the
-// same run on the same processor (the server on another one).
+// fresh connection and an FC 3 read of 10 registers: our client and
+// libmodbus's own client, with two references that show where the time goes
+// (bare QTcpSocket signal handlers; a raw socket watched by QSocketNotifiers),
+// all in the same run on the same processor (the server on another one).
 //
-// The ratio of the times per transaction comes from interleaved blocks (a
-// few transactions of each client in turn, many rounds), so that a machine
-// whose load drifts during the run does not favour whichever ran in the quiet
-// moment; the Google Benchmark runs before it give the usual per-client view.
+// The ratios come from interleaved blocks (a few transactions of each client
+// in turn, many rounds), so that a machine whose load drifts during the run
+// does not favour whichever ran in the quiet moment; the Google Benchmark
+// runs before them give the usual per-client view. Set QT_NO_GLIB=1 to
+// measure with Qt's own event dispatcher instead of the GLib one.
 #include "modbus/ModbusTCPClient.h"
 
 #include "support/LibmodbusServer.h"
