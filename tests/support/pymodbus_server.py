@@ -51,7 +51,9 @@ def block(values, integer):
 
 def main():
     die_with_parent()
-    logging.basicConfig(level=logging.CRITICAL)
+    # pymodbus configures the root logger on import; its session chatter
+    # (a cancelled handler per closed connection) is noise in test output.
+    logging.getLogger().setLevel(logging.CRITICAL + 1)
     config = json.loads(sys.stdin.readline() or "{}")
 
     slave = ModbusSlaveContext(
