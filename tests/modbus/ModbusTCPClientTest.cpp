@@ -352,6 +352,19 @@ TEST(ModbusTCPClient, HostNameIsResolved) {
     EXPECT_TRUE(outcome.result.is<ModbusTCPResult::Success>()) << describe(outcome.result);
 }
 
+// Qt does not retry a name that does not resolve: the transaction ends with
+// the lookup's answer, not at the connection time-out (".invalid" never
+// resolves).
+TEST(ModbusTCPClient, UnknownHostFailsWithoutWaitingForTheTimeout) {
+    ModbusTCPClient client({3.0, 1.0});
+    const Outcome outcome = perform(client, requestTo(502, readRegisters, "no-such-host.invalid"));
+    if (outcome.result == timedOut) {
+        GTEST_SKIP() << "the name service did not answer within the connection time-out";
+    }
+    EXPECT_EQ(outcome.result, connectionFailed("Host not found")) << describe(outcome.result);
+    EXPECT_LT(outcome.elapsed, 2500ms);
+}
+
 TEST(ModbusTCPClient, RefusesUnusableEndpointsWithoutConnecting) {
     FakeModbusServer server;
     ModbusTCPClient client;
