@@ -56,7 +56,11 @@ ExecutionManager::ExecutionManager(
 ExecutionManager::~ExecutionManager() {
     // Executions still running find the manager gone at their next step and
     // end without events; the stop makes them end soon rather than late.
-    for (auto& [id, record] : m_executions) {
+    // The table is emptied first, so that a stop callback that runs a task
+    // inline finds nothing to publish to.
+    const auto executions = std::exchange(m_executions, {});
+    m_pendingStarts.clear();
+    for (const auto& [id, record] : executions) {
         record->channel->finish();
         if (record->task) {
             record->task->request_stop();

@@ -339,6 +339,28 @@ TEST_F(ExecutionManagerTest, NothingIsPublishedAfterCancelOfAFinishedExecution) 
     EXPECT_FALSE(manager->eventStream(id).has_value());
 }
 
+TEST_F(ExecutionManagerTest, DestroyedManagerEndsItsStreamsAndStopsItsExecutions) {
+    auto reservations = std::make_shared<DeviceReservationManager>(clock);
+    manager = std::make_unique<ExecutionManager>(
+        [] { return false; }, reservations,
+        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{5.0, 5.0}));
+    auto* request = readRequest(); // the server never answers
+    const QUuid id = manager->startRequest(*request);
+    auto reader = read(id);
+    ASSERT_TRUE(spinUntil(
+        [&] { return server.connectionCount() == 1 && !server.connection(0).requests.empty(); },
+        2s));
+
+    manager.reset();
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 100ms));
+    EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
+    // The execution stops well before its 5 s response time-out and lets go of the Device.
+    EXPECT_TRUE(spinUntil([&] { return !reservations->isReserved(deviceID()); }, 1s));
+    EXPECT_TRUE(waitForPeerClose(0, 1s));
+    EXPECT_EQ(reader->events.size(), 2U) << "nothing after the end";
+    manager = makeManager(5.0);
+}
+
 // Five executions of one Device with waiting on, against a server that never
 // answers: they connect one at a time, in start order; the fifth is still in
 // line 10 seconds after it joined and ends with the busy time-out unconnected.
