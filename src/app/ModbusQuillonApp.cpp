@@ -1,6 +1,7 @@
 #include "app/ModbusQuillonApp.h"
 
 #include "app/ProcessOutput.h"
+#include "engine/ExecutionManager.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "model/DBModelContainer.h"
@@ -82,6 +83,19 @@ void ModbusQuillonApp::startupLine(enumLogLevel level, const QString& message) c
     m_logger.debug(QStringLiteral("App:init() - ") + message);
 }
 
+DBModelApp* ModbusQuillonApp::fetchSettingsRow(DBModelContext& context) const {
+    const auto rows = context.fetch<DBModelApp>(
+        DBFetchDescriptor<DBModelApp>{.predicate = {}, .sortBy = {}, .fetchLimit = 1});
+    if (!rows) {
+        fatalInitError(QStringLiteral("Could not initialise Execution Manager: ") +
+                       rows.error().description);
+    }
+    if (rows.value().isEmpty())
+        ProcessOutput::fatalError(
+            QStringLiteral("Could not locate the DBModelApp settings record"));
+    return rows.value().first();
+}
+
 void ModbusQuillonApp::init() {
     // The store configuration: the file "ModbusQuillon.store" in the
     // application support folder, saving allowed.
@@ -114,21 +128,14 @@ void ModbusQuillonApp::init() {
     // The settings row comes through a context of its own, not the windows'
     // main context; the context is kept only because it owns the row object.
     m_settingsContext = m_container->makeContext();
-    const auto rows = m_settingsContext->fetch<DBModelApp>(
-        DBFetchDescriptor<DBModelApp>{.predicate = {}, .sortBy = {}, .fetchLimit = 1});
-    if (!rows) {
-        fatalInitError(QStringLiteral("Could not initialise Execution Manager: ") +
-                       rows.error().description);
-    }
-    if (rows.value().isEmpty())
-        ProcessOutput::fatalError(
-            QStringLiteral("Could not locate the DBModelApp settings record"));
-    m_settingsRow = rows.value().first();
+    m_settingsRow = fetchSettingsRow(*m_settingsContext);
 
-    // ---- The execution engine ----
-    // Created here from m_settingsRow, with a new DeviceReservationManager and
-    // a ModbusTCPClient (3.0 s connection and response time-outs), and kept
-    // for the whole run. Added with the engine.
+    // The execution engine, with a new DeviceReservationManager and a
+    // ModbusTCPClient with 3.0 s connection and response time-outs. It reads
+    // "wait for a busy Modbus Device" at every start from the row the
+    // settings window edits (the windows' context), so a change applies to
+    // the next execution without waiting for a save.
+    m_executionManager = ExecutionManager::create(fetchSettingsRow(m_container->mainContext()));
 
     {
         QSettings settings;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DBModelContainer;
+class ExecutionManager;
 class DBModelContext;
 struct DBError;
 namespace DBSchemaV1 {
@@ -52,8 +53,10 @@ public:
 
     // Valid after init().
     DBModelContainer& DBContainer() const { return *m_container; }
-    // The settings row the execution engine keeps for the whole run.
+    // The settings row fetched at start-up through a context of its own.
     DBSchemaV1::DBModelApp& settingsRow() const { return *m_settingsRow; }
+    // The one execution engine, kept for the whole run.
+    ExecutionManager& executionManager() const { return *m_executionManager; }
 
     // Deletes the store file and its "-shm" and "-wal" companions, printing
     // one line for each to standard output.
@@ -71,6 +74,9 @@ signals:
 
 private:
     static bool mayRecreateStore(const DBError& error);
+    // The settings row as the given context sees it; ends the process when it
+    // cannot be read or is missing.
+    DBSchemaV1::DBModelApp* fetchSettingsRow(DBModelContext& context) const;
     [[noreturn]] void fatalInitError(const QString& message) const;
     void startupLine(enumLogLevel level, const QString& message) const;
 
@@ -80,6 +86,5 @@ private:
     // Owns the settings row object; no other use is made of it.
     std::unique_ptr<DBModelContext> m_settingsContext;
     DBSchemaV1::DBModelApp* m_settingsRow = nullptr;
-    // The execution engine (ExecutionManager) joins here; it is created in
-    // init() from the settings row.
+    std::unique_ptr<ExecutionManager> m_executionManager;
 };
