@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -100,8 +102,10 @@ TEST_F(ModbusTCPPymodbus, WritesMultipleCoilsAndRegisters) {
 }
 
 Bytes identificationObject(std::uint8_t id, const std::string& text) {
-    Bytes bytes{id, static_cast<std::uint8_t>(text.size())};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes bytes(2 + text.size());
+    bytes[0] = id;
+    bytes[1] = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + 2);
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -106,14 +107,13 @@ FakeModbusServer::Script& FakeModbusServer::Script::reset() {
 Bytes FakeModbusServer::frame(std::uint16_t transactionIdentifier, std::uint8_t unitIdentifier,
                               const Bytes& pdu) {
     const auto length = static_cast<std::uint16_t>(pdu.size() + 1);
-    Bytes bytes{static_cast<std::uint8_t>(transactionIdentifier >> 8),
-                static_cast<std::uint8_t>(transactionIdentifier & 0xFF),
-                0,
-                0,
-                static_cast<std::uint8_t>(length >> 8),
-                static_cast<std::uint8_t>(length & 0xFF),
-                unitIdentifier};
-    bytes.insert(bytes.end(), pdu.begin(), pdu.end());
+    Bytes bytes(7 + pdu.size());
+    bytes[0] = static_cast<std::uint8_t>(transactionIdentifier >> 8);
+    bytes[1] = static_cast<std::uint8_t>(transactionIdentifier & 0xFF);
+    bytes[4] = static_cast<std::uint8_t>(length >> 8);
+    bytes[5] = static_cast<std::uint8_t>(length & 0xFF);
+    bytes[6] = unitIdentifier;
+    std::copy(pdu.begin(), pdu.end(), bytes.begin() + 7);
     return bytes;
 }
 
