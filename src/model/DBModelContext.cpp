@@ -426,15 +426,6 @@ DBStatus DBModelContext::save() {
         return error;
     };
 
-    for (DBEntity* object : std::as_const(deletes)) {
-        q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
-                      .arg(DBStoreMapping::info(object->m_kind).table));
-        q.addBindValue(object->m_row);
-        if (!q.exec()) {
-            return fail(QStringLiteral("Cannot delete a %1")
-                            .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
-        }
-    }
     // The schema's order inserts every target before the objects that refer to it.
     for (DBEntityKind kind : DBSchemaV1::models) {
         const auto& list = inserts[static_cast<size_t>(kind)];
@@ -457,6 +448,18 @@ DBStatus DBModelContext::save() {
         q.addBindValue(object->m_row);
         if (!q.exec()) {
             return fail(QStringLiteral("Cannot update a %1")
+                            .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
+        }
+    }
+    // Deletes come last: the store's own cascades follow the stored references, so
+    // an object moved away from a deleted one in this save must be stored with its
+    // new reference first, or the cascade would take it along.
+    for (DBEntity* object : std::as_const(deletes)) {
+        q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
+                      .arg(DBStoreMapping::info(object->m_kind).table));
+        q.addBindValue(object->m_row);
+        if (!q.exec()) {
+            return fail(QStringLiteral("Cannot delete a %1")
                             .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
         }
     }

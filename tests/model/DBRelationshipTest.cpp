@@ -293,3 +293,42 @@ TEST_F(DBRelationshipTest, SaveFailuresAreValuesAndKeepEveryChange) {
     auto third = container->makeContext();
     EXPECT_EQ(entityCounts(*third), (std::vector<qsizetype>{0, 0, 0, 1, 1, 1, 2, 0}));
 }
+
+TEST_F(DBRelationshipTest, MovingARequestAwayAndDeletingItsOldDeviceInOneSaveKeepsTheRequest) {
+    {
+        auto container = open();
+        auto ctx = container->makeContext();
+        auto* oldDevice =
+            ctx->create<DBModelDevice>(QStringLiteral("Old"), QStringLiteral("h"), 502, 1);
+        ctx->create<DBModelDevice>(QStringLiteral("New"), QStringLiteral("h"), 502, 1);
+        auto* macro = ctx->create<DBModelMacro>(QStringLiteral("M"), QString(), QString(), true);
+        auto* other = ctx->create<DBModelRequest>(true, QString(), QStringLiteral("Other"));
+        auto* request = ctx->create<DBModelRequest>(true, QString(), QStringLiteral("R"));
+        request->setDevice(oldDevice);
+        ctx->create<DBModelMacroRequest>(macro, other, 5, 0);
+        ASSERT_TRUE(succeeded(ctx->save()));
+    }
+    {
+        // The form edits (not saved yet) and the delete go to the store in one save.
+        auto container = open();
+        auto ctx = container->makeContext();
+        auto* request = named<DBModelRequest>(*ctx, QStringLiteral("R"));
+        auto* step = ctx->fetch<DBModelMacroRequest>().value().first();
+        request->setDevice(named<DBModelDevice>(*ctx, QStringLiteral("New")));
+        step->setRequest(request);
+        ctx->deleteObject(named<DBModelDevice>(*ctx, QStringLiteral("Old")));
+        ctx->deleteObject(named<DBModelRequest>(*ctx, QStringLiteral("Other")));
+        EXPECT_FALSE(request->isDeleted());
+        EXPECT_FALSE(step->isDeleted());
+        ASSERT_TRUE(succeeded(ctx->save()));
+    }
+    auto reopened = open();
+    auto ctx = reopened->makeContext();
+    auto* request = named<DBModelRequest>(*ctx, QStringLiteral("R"));
+    ASSERT_NE(request, nullptr) << "the store's cascade took the moved Request along";
+    ASSERT_NE(request->device(), nullptr);
+    EXPECT_EQ(request->device()->name(), QStringLiteral("New"));
+    ASSERT_EQ(request->macrosRequests().size(), 1);
+    EXPECT_EQ(request->macrosRequests().first()->delayPeriod(), 5);
+    EXPECT_EQ(entityCounts(*ctx), (std::vector<qsizetype>{0, 1, 0, 1, 1, 1, 0, 0}));
+}
