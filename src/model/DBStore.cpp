@@ -18,6 +18,7 @@ const QString metadataTable = QStringLiteral("DBStoreMetadata");
 
 // SQLite's primary result codes as the Qt driver reports them.
 enum SQLiteCode {
+    sqliteError = 1,
     sqliteBusy = 5,
     sqliteLocked = 6,
     sqliteReadOnly = 8,
@@ -155,8 +156,10 @@ std::optional<DBError> DBStore::validateOrCreate() {
                     storedVersion = q.value(1).toString();
                 }
             }
-        } else if (q.lastError().nativeErrorCode().toInt() == sqliteBusy ||
-                   q.lastError().nativeErrorCode().toInt() == sqliteLocked) {
+        } else if ((q.lastError().nativeErrorCode().toInt() & 0xFF) != sqliteError) {
+            // Only a missing table says the store is not ours; a busy store, a damaged
+            // page or an I/O error is classified as such (an I/O error must not lead
+            // to the store being recreated).
             return classify(q.lastError(), QStringLiteral("Cannot read the store's schema"));
         }
         q.finish();
