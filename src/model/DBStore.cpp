@@ -112,7 +112,12 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
         DBError error =
             classify(store->m_db.lastError(), QStringLiteral("Cannot open the store %1").arg(path));
         if (error.kind != DBError::Kind::busy) {
-            error.kind = DBError::Kind::cannotOpen;
+            // A store file that is there but may not be read or written still holds
+            // the user's data: an access problem, not a store that cannot be opened.
+            const QFileInfo existing(path);
+            const bool accessDenied =
+                existing.isFile() && !(existing.isReadable() && existing.isWritable());
+            error.kind = accessDenied ? DBError::Kind::ioError : DBError::Kind::cannotOpen;
         }
         return error;
     }

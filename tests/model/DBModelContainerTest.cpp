@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <unistd.h>
 
 using namespace DBSchemaV1;
 
@@ -145,6 +146,24 @@ TEST_F(DBModelContainerTest, LockedStoreIsBusyNotUnopenable) {
     holder = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     // The store was never touched.
+    EXPECT_TRUE(open());
+}
+
+TEST_F(DBModelContainerTest, StoreThatMayNotBeReadIsKeptNotUnopenable) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not bind the super-user";
+    }
+    { ASSERT_TRUE(open()); }
+    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions()));
+
+    auto created = DBModelContainer::create(configuration());
+
+    ASSERT_TRUE(
+        QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().kind, DBError::Kind::ioError)
+        << created.error().description.toStdString();
+    EXPECT_FALSE(created.error().isUnopenableStore());
     EXPECT_TRUE(open());
 }
 
