@@ -11,15 +11,6 @@
 #include <memory>
 #include <optional>
 
-// clang 14 cannot emit the coverage tables of the fuzz build for a coroutine's
-// split parts ("Cannot represent a difference across sections"); no fuzzer
-// runs these coroutines, so they go without coverage instrumentation there.
-#if defined(__clang__)
-#define MQ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define MQ_NO_COVERAGE
-#endif
-
 namespace {
 
 constexpr std::int64_t nanosecondsPerMillisecond = 1'000'000;
@@ -107,9 +98,8 @@ std::int64_t suspendAwareMilliseconds() {
     return suspendAwareNanoseconds() / nanosecondsPerMillisecond;
 }
 
-MQ_NO_COVERAGE QCoro::Task<SleepOutcome> cancellableSleep(std::chrono::milliseconds duration,
-                                                          std::stop_token stop,
-                                                          std::chrono::milliseconds slice) {
+QCoro::Task<SleepOutcome> cancellableSleep(std::chrono::milliseconds duration, std::stop_token stop,
+                                           std::chrono::milliseconds slice) {
     if (stop.stop_requested()) {
         co_return SleepOutcome::stopped;
     }

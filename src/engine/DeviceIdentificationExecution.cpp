@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-// clang 14 cannot emit the coverage tables of the fuzz build for a coroutine's
-// split parts ("Cannot represent a difference across sections"); no fuzzer
-// runs these coroutines, so they go without coverage instrumentation there.
-#if defined(__clang__)
-#define MQ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define MQ_NO_COVERAGE
-#endif
-
 namespace {
 
 constexpr std::uint8_t readDeviceIdentificationFunctionCode = 0x2B;
@@ -122,7 +113,7 @@ DeviceIdentificationCategoryRead::takeResponse(const DeviceIdentificationRespons
     return ReadNext{};
 }
 
-MQ_NO_COVERAGE QCoro::Task<std::optional<DeviceIdentificationCategoryOutcome>>
+QCoro::Task<std::optional<DeviceIdentificationCategoryOutcome>>
 readDeviceIdentificationCategory(RequestExecutionSnapshot snapshot, ModbusRequestPerformer perform,
                                  DeviceIdentificationCategory category, std::stop_token stop) {
     DeviceIdentificationCategoryRead read(category);
@@ -143,9 +134,9 @@ readDeviceIdentificationCategory(RequestExecutionSnapshot snapshot, ModbusReques
     }
 }
 
-MQ_NO_COVERAGE QCoro::Task<RequestExecutionResult>
-executeDeviceIdentification(RequestExecutionSnapshot snapshot, ModbusRequestPerformer perform,
-                            std::stop_token stop) {
+QCoro::Task<RequestExecutionResult> executeDeviceIdentification(RequestExecutionSnapshot snapshot,
+                                                                ModbusRequestPerformer perform,
+                                                                std::stop_token stop) {
     // The Request's own category and object ID only passed the snapshot's
     // checks; both standard categories are always read from object 0x00.
     const std::vector<std::uint8_t>& data = snapshot.operation.data;

@@ -14,15 +14,6 @@
 #include <utility>
 #include <vector>
 
-// clang 14 cannot emit the coverage tables of the fuzz build for a coroutine's
-// split parts ("Cannot represent a difference across sections"); no fuzzer
-// runs these coroutines, so they go without coverage instrumentation there.
-#if defined(__clang__)
-#define MQ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define MQ_NO_COVERAGE
-#endif
-
 namespace {
 
 std::string quoted(const std::string& requestName) {
@@ -106,8 +97,8 @@ MacroSnapshotResult ExecutionManager::makeMacroSnapshot(const DBSchemaV1::DBMode
     return snapshot;
 }
 
-MQ_NO_COVERAGE QCoro::Task<ExecutionResult>
-executeMacro(ExecutionContext context, MacroExecutionSnapshot snapshot, bool waitIfBusy) {
+QCoro::Task<ExecutionResult> executeMacro(ExecutionContext context, MacroExecutionSnapshot snapshot,
+                                          bool waitIfBusy) {
     for (const MacroRequestExecutionSnapshot& step : snapshot.requests) {
         const QUuid requestID = step.request.requestID;
         if (context.isCancelled()) {

@@ -15,15 +15,6 @@
 #include <optional>
 #include <utility>
 
-// clang 14 cannot emit the coverage tables of the fuzz build for a coroutine's
-// split parts ("Cannot represent a difference across sections"); no fuzzer
-// runs the transaction, so it goes without coverage instrumentation there.
-#if defined(__clang__)
-#define MQ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define MQ_NO_COVERAGE
-#endif
-
 namespace {
 
 // Resumes suspended transactions as a step of their thread's event loop of
@@ -330,9 +321,10 @@ QDeadlineTimer deadlineAfter(double seconds) {
 
 // One whole transaction. Everything it uses is owned by its frame (passed by
 // value), because a task keeps running when its caller drops it.
-MQ_NO_COVERAGE QCoro::Task<ModbusTCPResult>
-runTransaction(ModbusTCPClientConfiguration configuration, ModbusTCPRequest request,
-               std::uint16_t transactionIdentifier, std::stop_token stop) {
+QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configuration,
+                                            ModbusTCPRequest request,
+                                            std::uint16_t transactionIdentifier,
+                                            std::stop_token stop) {
     auto encoded = ModbusTCPCodec::encode(request, transactionIdentifier);
     if (const auto* error = std::get_if<ModbusTCPCodecError>(&encoded)) {
         co_return invalidResponse("Unable to encode request: " + std::string(toString(*error)));
