@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,7 +217,10 @@ FileLogger& FileLogger::shared() {
 }
 
 FileLogger::FileLogger()
-    : worker_([this] { run(); }) {}
+    : worker_([this] { run(); }) {
+    // The worker is the logger's serial queue; its name shows in ps, top and gdb.
+    ::pthread_setname_np(worker_.native_handle(), "FileLoggerQueue");
+}
 
 FileLogger::~FileLogger() {
     stop();

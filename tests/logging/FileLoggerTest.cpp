@@ -128,6 +128,16 @@ TEST(FileLoggerDefaultsTest, NewInstanceHoldsTheDocumentedValues) {
     EXPECT_EQ(logger.logRotationCount(), 5u);
     EXPECT_EQ(logger.logURL(), QString());
     EXPECT_EQ(&FileLogger::shared(), &FileLogger::shared());
+
+    // The worker thread carries the queue's name.
+    int named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named += name == "FileLoggerQueue";
+    }
+    EXPECT_EQ(named, 2) << "this logger's worker and the shared one's";
 }
 
 // Configured level x message level: which of the eight message levels (and a
