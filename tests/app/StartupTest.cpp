@@ -468,6 +468,71 @@ TEST_F(StartupTest, SecondLaunchWritesTheLogFileAtTheStoredLevel) {
     }
 }
 
+TEST_F(StartupTest, SettingsRowThatCannotBeReadOrStoredEndsTheProcess) {
+    struct Case {
+        const char* name;
+        QStringList statements; // run on the seeded store
+        QStringList syslog;     // after the recovery-free start
+        QString message;        // on standard error (a prefix when it has a description)
+        bool logged;            // the message is also in the system log at error level
+    };
+    QStringList seedingFailed = seedingLines();
+    seedingFailed.last() = appLine(QStringLiteral("context.save() failed"));
+    const Case cases[] = {
+        // Seeding's save is refused: nothing is stored, so the row is missing.
+        {"settings row missing and not storable",
+         {QStringLiteral("DELETE FROM DBModelApp"),
+          QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DBModelApp "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")},
+         seedingFailed,
+         QStringLiteral("Could not locate the DBModelApp settings record"),
+         false},
+        // The row is there but cannot be read as a settings row.
+        {"settings row unreadable",
+         {QStringLiteral("UPDATE DBModelApp SET appSettingsID = 'not a uuid'")},
+         {appLine(QStringLiteral("Database exists but failed to open correctly"))},
+         QStringLiteral("Could not initialise Execution Manager: "),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("data")).removeRecursively();
+        ASSERT_TRUE(runDriver().ended(0));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
+            db.setDatabaseName(storePath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            for (const QString& statement : c.statements)
+                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("editor"));
+
+        const Outcome run = runDriver();
+
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.plain(), QStringList{}) << "the store is not recreated";
+        EXPECT_FALSE(run.out.contains(QStringLiteral("done")));
+        const QString message = run.err.trimmed();
+        if (c.logged) {
+            EXPECT_TRUE(message.startsWith(c.message)) << run.err.toStdString();
+            EXPECT_GT(message.size(), c.message.size()) << "the description follows";
+            EXPECT_EQ(run.syslog(),
+                      c.syslog + QStringList{QStringLiteral(
+                                                 "error|[AppLogger/ModbusQuillonApp] init() - ") +
+                                             message});
+        } else {
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(run.syslog(), c.syslog);
+        }
+        EXPECT_TRUE(QFileInfo::exists(storePath()));
+    }
+}
+
 TEST_F(StartupTest, StoredWelcomeDefaultSurvivesADatabaseReset) {
     storeWelcome(false);
     writeFile(storePath(), QByteArray(4096, '\x5a'));
