@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -199,6 +200,8 @@ TEST_F(ParserRoundTripTest, ReadsDecodeWhatTheServerHolds) {
 }
 
 // Each write is echoed as the parser expects and then read back from the server.
+// The server's tables are shared by the whole suite, so every write is also
+// recorded in serverTables: the reads above then hold in any test order.
 TEST_F(ParserRoundTripTest, WritesEchoAndReachTheServer) {
     {
         SCOPED_TRACE("write single coil");
@@ -208,6 +211,7 @@ TEST_F(ParserRoundTripTest, WritesEchoAndReachTheServer) {
                 r.setModBusCoilState(state);
             });
             EXPECT_EQ(parsed.data, (Data{Data::WriteSingleCoil{1500, state}}));
+            serverTables.coils[1500] = state;
             EXPECT_EQ(run(1, bits(1500, 1)).data, readBits(1500, {state}));
         }
     }
@@ -218,6 +222,7 @@ TEST_F(ParserRoundTripTest, WritesEchoAndReachTheServer) {
             r.setModBusRegisterValue(0xBEEF);
         });
         EXPECT_EQ(parsed.data, (Data{Data::WriteSingleRegister{280, 0xBEEF}}));
+        serverTables.holdingRegisters[280] = 0xBEEF;
         EXPECT_EQ(run(3, registers(280, 1)).data, readRegisters(280, {0xBEEF}));
     }
     {
@@ -231,6 +236,7 @@ TEST_F(ParserRoundTripTest, WritesEchoAndReachTheServer) {
                     r.setModBusCoilStatesEntry(static_cast<std::uint16_t>(start + i), written[i]);
             });
             EXPECT_EQ(parsed.data, (Data{Data::WriteMultipleCoils{start, quantity}}));
+            std::copy(written.begin(), written.end(), serverTables.coils.begin() + start);
             EXPECT_EQ(run(1, bits(start, quantity)).data, readBits(start, written));
         }
     }
@@ -247,6 +253,8 @@ TEST_F(ParserRoundTripTest, WritesEchoAndReachTheServer) {
                                                    written[i]);
             });
             EXPECT_EQ(parsed.data, (Data{Data::WriteMultipleRegisters{start, quantity}}));
+            std::copy(written.begin(), written.end(),
+                      serverTables.holdingRegisters.begin() + start);
             EXPECT_EQ(run(3, registers(start, quantity)).data, readRegisters(start, written));
         }
     }
