@@ -60,8 +60,8 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
     R result = R::cancelled();
     if (!context.isCancelled()) {
         if (snapshot.operation.functionCode == readDeviceIdentificationFunctionCode) {
-            // Named, not a temporary of the co_await expression: gcc 12 destroys
-            // can destroy such temporaries of a coroutine call twice.
+            // Named, not a temporary of the co_await expression: gcc 12 can
+            // destroy such temporaries of a coroutine call twice.
             const ModbusRequestPerformer perform = [context](const RequestExecutionSnapshot& device,
                                                              std::uint8_t functionCode,
                                                              std::vector<std::uint8_t> data) {
