@@ -1,4 +1,5 @@
 #include "app/ModbusQuillonApp.h"
+#include "app/QuitOnSignal.h"
 #include "logging/AppPaths.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     // before any of them is used.
     AppPaths::setApplicationName();
     QApplication qapplication(argc, argv);
+    // Log-out and shut-down end the run like the Quit command: edits are saved.
+    QuitOnSignal quitOnSignal;
 
     ModbusQuillonApp app;
     // Checked before the store is touched: a second launch must never open,

@@ -13,8 +13,13 @@
 //                             killed, printing "activated" for each handover.
 //   app_StartupDriver guard   claim the instance only (the store is never
 //                             opened), then as serve.
+//   app_StartupDriver edit    the same start-up, then renames the Function of
+//                             code 1 to "edited" in the windows' context
+//                             without saving, prints "ready" and runs until
+//                             it quits (SIGTERM quits it as log-out does).
 #include "app/ModbusQuillonApp.h"
 #include "app/ProcessOutput.h"
+#include "app/QuitOnSignal.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "logging/SystemLog.h"
@@ -46,10 +51,11 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode != QLatin1String("start") && mode != QLatin1String("serve") &&
-        mode != QLatin1String("guard")) {
-        std::fprintf(stderr, "usage: %s start|serve|guard\n", argv[0]);
+        mode != QLatin1String("guard") && mode != QLatin1String("edit")) {
+        std::fprintf(stderr, "usage: %s start|serve|guard|edit\n", argv[0]);
         return 2;
     }
+    QuitOnSignal quitOnSignal;
     SystemLog::install(std::make_shared<PrintingSystemLog>());
 
     ModbusQuillonApp app;
@@ -78,6 +84,16 @@ int main(int argc, char** argv) {
                                      .arg(settings ? settings.value() : -1));
         ProcessOutput::printLine(QStringLiteral("recreated|") +
                                  (ModbusQuillonApp::databaseWasRecreated() ? u'1' : u'0'));
+    }
+    if (mode == QLatin1String("edit")) {
+        const auto functions = app.DBContainer().mainContext().fetch<DBSchemaV1::DBModelFunction>(
+            {.predicate =
+                 [](const DBSchemaV1::DBModelFunction& f) { return f.modBusFunctionValue() == 1; },
+             .sortBy = {},
+             .fetchLimit = {}});
+        if (!functions || functions.value().isEmpty())
+            return 3;
+        functions.value().first()->setName(QStringLiteral("edited"));
     }
     if (mode == QLatin1String("start")) {
         ProcessOutput::printLine(QStringLiteral("done"));

@@ -18,7 +18,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -647,6 +649,43 @@ TEST_F(StartupTest, InstanceLeftByACrashDoesNotBlockTheNextLaunch) {
     const Outcome handedOver = runDriver();
     EXPECT_EQ(handedOver.out, QStringList{QStringLiteral("handover|delivered")});
     stop(*next);
+}
+
+TEST_F(StartupTest, SessionEndSignalQuitsAndKeepsUnsavedEdits) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QDir(path("data")).removeRecursively();
+        const auto running = startDriver(QStringLiteral("edit"));
+        // The edit waits for automatic saving, about a second away.
+        ASSERT_EQ(::kill(static_cast<pid_t>(running->processId()), signal), 0);
+
+        const Outcome run = finish(*running);
+
+        EXPECT_TRUE(run.ended(0)) << "ended by the signal instead of quitting";
+        const auto container = openStore();
+        ASSERT_TRUE(container);
+        auto context = container->makeContext();
+        const auto functions = context->fetch<DBModelFunction>();
+        ASSERT_TRUE(functions.ok());
+        ASSERT_EQ(functions.value().size(), 9);
+        EXPECT_EQ(functions.value().first()->name(), QStringLiteral("edited"));
+    }
+}
+
+TEST_F(StartupTest, ApplicationQuitsOnSigterm) {
+    QProcess process;
+    startProcess(process, QStringLiteral(MQ_APP_BINARY), {});
+    // The handler is in place before the store is opened.
+    for (int i = 0; i < 1000 && !QFileInfo::exists(storePath() + QStringLiteral("-wal")); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(storePath() + QStringLiteral("-wal")));
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+
+    const Outcome run = finish(process);
+
+    EXPECT_TRUE(run.ended(0)) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(storePath() + QStringLiteral("-wal")))
+        << "the store was closed cleanly";
 }
 
 TEST(DatabaseAccessCommand, QuotesThePathForAShell) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns the signals that end a desktop session (SIGTERM at log-out or
+// shut-down, SIGHUP, SIGINT) into an ordinary quit of the event loop, so the
+// windows' unsaved edits are stored as at any other quit instead of being lost
+// with the process. The handler only writes a byte to a pipe; the quit runs on
+// the main thread. Install once, before the store is opened.
+class QuitOnSignal : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QuitOnSignal(QObject* parent = nullptr);
+    ~QuitOnSignal() override;
+
+private:
+    void signalled();
+
+    QSocketNotifier* notifier = nullptr;
+};
