@@ -291,3 +291,19 @@ TEST(DeviceIdentificationCategoryReadTest, RepeatedObjectSentenceUsesTwoUpperCas
     EXPECT_EQ(DeviceIdentificationText::repeatedObject(0xAB),
               "Device Identification object 0xAB was returned more than once.");
 }
+
+// The tables above name the sentences by their constants; the texts the user
+// sees are pinned here, word for word.
+TEST(DeviceIdentificationCategoryReadTest, SentencesAsShown) {
+    EXPECT_STREQ(DeviceIdentificationText::invalidConfiguration,
+                 "Invalid Read Device Identification request configuration.");
+    EXPECT_STREQ(DeviceIdentificationText::missingData,
+                 "The response did not contain Device Identification data.");
+    EXPECT_STREQ(DeviceIdentificationText::conformityChanged,
+                 "The Device Identification conformity level changed during continuation.");
+    EXPECT_STREQ(
+        DeviceIdentificationText::nonProgressing,
+        "The Device returned a non-progressing Device Identification continuation Object ID.");
+    EXPECT_STREQ(DeviceIdentificationText::unexpectedResult,
+                 "An unexpected execution result occurred during Device Identification.");
+}
