@@ -70,9 +70,14 @@ public:
                 settle(WaitOutcome::ready);
             }
         });
+        // An unbuffered socket signals readyRead once until the next read; one
+        // that comes while nothing waits for it (a close right after
+        // connecting, before the request is written) is kept for the read.
         connect(&m_socket, &QIODevice::readyRead, this, [this] {
             if (m_waiting && m_kind == WaitKind::readSome) {
                 settle(WaitOutcome::ready);
+            } else {
+                m_readableUnnoticed = true;
             }
         });
         connect(&m_socket, &QAbstractSocket::errorOccurred, this,
@@ -125,7 +130,8 @@ public:
             }
             break;
         case WaitKind::readSome:
-            if (m_socket.bytesAvailable() > 0) {
+            // A close has nothing available yet is readable: the read finds it.
+            if (std::exchange(m_readableUnnoticed, false) || m_socket.bytesAvailable() > 0) {
                 return decide(WaitOutcome::ready);
             }
             if (state != QAbstractSocket::ConnectedState) {
@@ -249,6 +255,7 @@ private:
     QTcpSocket m_socket;
     std::stop_token m_stop;
     bool m_waiting = false;
+    bool m_readableUnnoticed = false;
     WaitKind m_kind = WaitKind::connect;
     std::coroutine_handle<> m_handle;
     QDeadlineTimer m_deadline;

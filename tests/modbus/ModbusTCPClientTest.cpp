@@ -310,6 +310,24 @@ TEST(ModbusTCPClient, ResetRightAfterAcceptFailsAtOnce) {
     }
 }
 
+// A close that is already there when the client learns it is connected is
+// noticed before the request is written; the read must still find it.
+TEST(ModbusTCPClient, CloseBeforeTheRequestIsWrittenFailsAtOnce) {
+    FakeModbusServer server;
+    server.setDefaultScript(Script().close());
+    ModbusTCPClient client({1.0, 1.0});
+    for (int i = 0; i < 3; ++i) {
+        auto task = client.performTransaction(requestTo(server.port()));
+        // Let the server accept and close before the event loop runs again.
+        std::this_thread::sleep_for(50ms);
+        const auto start = Clock::now();
+        const auto result = runTask(std::move(task), 3s);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, connectionFailed(closedEarly)) << describe(*result);
+        EXPECT_LT(Clock::now() - start, 500ms);
+    }
+}
+
 // How many IPv4 sockets of this host are still trying to connect to the port
 // (state SYN_SENT in /proc/net/tcp): an abandoned attempt must not linger.
 int connectionAttemptsTo(std::uint16_t port) {
