@@ -393,6 +393,11 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
             filled += static_cast<std::size_t>(read);
         } else if (outcome == WaitOutcome::closed) {
             co_return resultOfWait(outcome, channel); // nothing left after all
+        } else if (read == 0 && socket.state() == QAbstractSocket::ConnectedState) {
+            // Reported readable, yet nothing came and the connection is open.
+            co_return channel.stopToken().stop_requested()
+                ? ModbusTCPResult{ModbusTCPResult::Cancelled{}}
+                : connectionFailed("No data received while waiting for the response.");
         }
         if (end == 0 && filled >= ModbusTCPCodec::headerLength) {
             // The length field decides how much more to read; a value outside
