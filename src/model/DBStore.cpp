@@ -101,6 +101,17 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
         return DBError{DBError::Kind::cannotOpen,
                        QStringLiteral("The store path %1 is a folder.").arg(path)};
     }
+    // A store file or companion that is there but may not be read or written (say,
+    // left owned by another user) still holds the user's data. SQLite reports it as
+    // a file it cannot open, which would pass for a store that can never be opened.
+    for (const QString& suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
+        const QFileInfo existing(path + suffix);
+        if (existing.isFile() && !(existing.isReadable() && existing.isWritable())) {
+            return DBError{DBError::Kind::ioError,
+                           QStringLiteral("The store file %1 may not be read or written.")
+                               .arg(existing.filePath())};
+        }
+    }
 
     const QString name = QStringLiteral("ModbusQuillonStore-%1").arg(nextConnection.fetch_add(1));
     std::unique_ptr<DBStore> store(new DBStore(name, path, configuration.name));
@@ -112,12 +123,7 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
         DBError error =
             classify(store->m_db.lastError(), QStringLiteral("Cannot open the store %1").arg(path));
         if (error.kind != DBError::Kind::busy) {
-            // A store file that is there but may not be read or written still holds
-            // the user's data: an access problem, not a store that cannot be opened.
-            const QFileInfo existing(path);
-            const bool accessDenied =
-                existing.isFile() && !(existing.isReadable() && existing.isWritable());
-            error.kind = accessDenied ? DBError::Kind::ioError : DBError::Kind::cannotOpen;
+            error.kind = DBError::Kind::cannotOpen;
         }
         return error;
     }

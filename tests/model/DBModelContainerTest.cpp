@@ -6,6 +6,7 @@
 #include "model/DBStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <unistd.h>
 
@@ -154,17 +155,24 @@ TEST_F(DBModelContainerTest, StoreThatMayNotBeReadIsKeptNotUnopenable) {
         GTEST_SKIP() << "file permissions do not bind the super-user";
     }
     { ASSERT_TRUE(open()); }
-    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions()));
+    for (const QString& suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        const QString file = storePath() + suffix;
+        if (!QFileInfo::exists(file)) {
+            QFile created(file);
+            ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
 
-    auto created = DBModelContainer::create(configuration());
+        auto created = DBModelContainer::create(configuration());
 
-    ASSERT_TRUE(
-        QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    ASSERT_FALSE(created);
-    EXPECT_EQ(created.error().kind, DBError::Kind::ioError)
-        << created.error().description.toStdString();
-    EXPECT_FALSE(created.error().isUnopenableStore());
-    EXPECT_TRUE(open());
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error().kind, DBError::Kind::ioError)
+            << created.error().description.toStdString();
+        EXPECT_FALSE(created.error().isUnopenableStore());
+        EXPECT_TRUE(open());
+    }
 }
 
 TEST_F(DBModelContainerTest, ClosedContainerReportsClosedToItsContexts) {
