@@ -10,9 +10,11 @@
 #include <QTimerEvent>
 
 #include <climits>
+#include <exception>
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -423,6 +425,16 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
     co_return ModbusTCPResult{ModbusTCPResult::Success{std::move(response)}};
 }
 
+// Nothing is thrown out of a transaction: an exception (only a failed
+// allocation can raise one) becomes a result like every other failure.
+QCoro::Task<ModbusTCPResult> withoutExceptions(QCoro::Task<ModbusTCPResult> transaction) {
+    try {
+        co_return co_await std::move(transaction);
+    } catch (const std::exception& error) {
+        co_return connectionFailed(std::string("Unexpected network error: ") + error.what());
+    }
+}
+
 } // namespace
 
 ModbusTCPClient::ModbusTCPClient(ModbusTCPClientConfiguration configuration,
@@ -435,6 +447,6 @@ QCoro::Task<ModbusTCPResult> ModbusTCPClient::performTransaction(ModbusTCPReques
     // The counter advances before anything can fail, wrapping from 65535 to 0.
     const auto transactionIdentifier = static_cast<std::uint16_t>(m_lastTransactionIdentifier + 1);
     m_lastTransactionIdentifier = transactionIdentifier;
-    return runTransaction(m_configuration, std::move(request), transactionIdentifier,
-                          std::move(stop));
+    return withoutExceptions(runTransaction(m_configuration, std::move(request),
+                                            transactionIdentifier, std::move(stop)));
 }
