@@ -359,7 +359,16 @@ TEST(ModbusTCPClient, ConnectionThatNeverCompletesTimesOut) {
     EXPECT_EQ(outcome.result, timedOut) << describe(outcome.result);
     EXPECT_GE(outcome.elapsed, 280ms);
     EXPECT_LT(outcome.elapsed, 600ms);
-    EXPECT_EQ(connectionAttemptsTo(listener.port()), fillerAttempts); // the attempt is closed
+    // The attempt is closed: the kernel's table may lag a moment behind the
+    // close (and a filler's retransmitted SYN may move it), so look again
+    // for a short while before concluding it lingers.
+    int attempts = connectionAttemptsTo(listener.port());
+    for (const auto deadline = Clock::now() + 1s;
+         attempts > fillerAttempts && Clock::now() < deadline;
+         attempts = connectionAttemptsTo(listener.port())) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LE(attempts, fillerAttempts);
 }
 
 TEST(ModbusTCPClient, HostNameIsResolved) {
@@ -464,7 +473,16 @@ TEST(ModbusTCPClient, StopWhileConnecting) {
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
     EXPECT_LT(outcome.elapsed, 1000ms);
     EXPECT_EQ(attemptsWhileConnecting, fillerAttempts + 1);
-    EXPECT_EQ(connectionAttemptsTo(listener.port()), fillerAttempts); // the attempt is closed
+    // The attempt is closed: the kernel's table may lag a moment behind the
+    // close (and a filler's retransmitted SYN may move it), so look again
+    // for a short while before concluding it lingers.
+    int attempts = connectionAttemptsTo(listener.port());
+    for (const auto deadline = Clock::now() + 1s;
+         attempts > fillerAttempts && Clock::now() < deadline;
+         attempts = connectionAttemptsTo(listener.port())) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LE(attempts, fillerAttempts);
 }
 
 TEST(ModbusTCPClient, StopWhileWaitingClosesTheConnection) {
