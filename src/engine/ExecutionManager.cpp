@@ -68,13 +68,12 @@ ExecutionManager::~ExecutionManager() {
     }
 }
 
-std::unique_ptr<ExecutionManager> ExecutionManager::create(DBSchemaV1::DBModelApp* app,
-                                                           QObject* parent) {
+std::unique_ptr<ExecutionManager> ExecutionManager::create(DBSchemaV1::DBModelApp* app) {
     QPointer<DBSchemaV1::DBModelApp> row(app);
     return std::make_unique<ExecutionManager>(
         [row] { return row != nullptr && row->waitOnModbusDeviceBusy(); },
         std::make_shared<DeviceReservationManager>(),
-        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{3.0, 3.0}), parent);
+        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{3.0, 3.0}));
 }
 
 bool ExecutionManager::readWaitOnBusy() const {

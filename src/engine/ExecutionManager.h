@@ -49,8 +49,8 @@ public:
     // The engine as start-up creates it: the setting read from `app` (the
     // settings row the windows edit) at every start, a new reservation
     // manager, and a client with 3.0-second connection and response time-outs.
-    static std::unique_ptr<ExecutionManager> create(DBSchemaV1::DBModelApp* app,
-                                                    QObject* parent = nullptr);
+    // The caller owns it; it has no Qt parent, which would own it twice.
+    static std::unique_ptr<ExecutionManager> create(DBSchemaV1::DBModelApp* app);
 
     // Starts the Request and returns its execution identifier. Before
     // returning it sends started and requestStarted; for a disabled Request,
