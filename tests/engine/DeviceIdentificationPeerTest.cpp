@@ -52,14 +52,6 @@ protected:
                 ExecutionEvent::completed(final)};
     }
 
-    static std::string describeAll(const std::vector<ExecutionEvent>& events) {
-        std::string text;
-        for (const auto& event : events) {
-            text += "\n  " + describe(event);
-        }
-        return text;
-    }
-
     EngineStore store;
     ExecutionManager manager{
         [] { return false; }, std::make_shared<DeviceReservationManager>(),

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,15 @@ private:
 };
 
 // Runs the event loop until `done` holds or `limit` has passed; the final value of `done`.
+// A whole event sequence, one event a line, for failure messages.
+inline std::string describeAll(const std::vector<ExecutionEvent>& events) {
+    std::string text;
+    for (const auto& event : events) {
+        text += "\n  " + describe(event);
+    }
+    return text;
+}
+
 inline bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const QDeadlineTimer deadline(limit);
     while (!done()) {

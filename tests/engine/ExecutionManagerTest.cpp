@@ -18,14 +18,6 @@ using R = RequestExecutionResult;
 
 namespace {
 
-std::string describeAll(const std::vector<ExecutionEvent>& events) {
-    std::string text;
-    for (const auto& event : events) {
-        text += "\n  " + describe(event);
-    }
-    return text;
-}
-
 class ExecutionManagerTest : public ::testing::Test {
 protected:
     ExecutionManagerTest() { manager = makeManager(5.0); }

@@ -25,14 +25,6 @@ using DBSchemaV1::DBModelRequest;
 
 namespace {
 
-std::string describeAll(const std::vector<ExecutionEvent>& events) {
-    std::string text;
-    for (const auto& event : events) {
-        text += "\n  " + describe(event);
-    }
-    return text;
-}
-
 // The single result of an execution whose stream reads exactly
 // started, requestStarted, requestCompleted, completed.
 struct Outcome {

@@ -6,6 +6,8 @@
 #include "model/DBModelFunction.h"
 #include "model/DBModelRequest.h"
 
+#include "support/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -25,20 +27,6 @@ using Bytes = std::vector<std::uint8_t>;
 using DBSchemaV1::DBModelDevice;
 using DBSchemaV1::DBModelFunction;
 using DBSchemaV1::DBModelRequest;
-
-Bytes hex(const std::string& text) {
-    Bytes bytes;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::string toHex(const Bytes& bytes) {
     std::string text;

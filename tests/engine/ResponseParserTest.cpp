@@ -1,6 +1,8 @@
 #include "engine/ResponseParser.h"
 #include "engine/LossyUtf8Decoder.h"
 
+#include "support/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,21 +14,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Data = ModbusResponseData;
-
-// "01 02 CD" -> {0x01, 0x02, 0xCD}
-Bytes hex(const std::string& text) {
-    Bytes bytes;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 Bytes repeat(std::uint8_t value, std::size_t count) {
     return Bytes(count, value);
