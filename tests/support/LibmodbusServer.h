@@ -16,13 +16,12 @@
 //   its parent dies. start() blocks until the port is known (up to `limit`).
 #pragma once
 
+#include "support/PeerProcess.h"
+
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-
-class QProcess;
 
 class LibmodbusServer {
 public:
@@ -38,16 +37,14 @@ public:
 
     bool start();
     bool start(const Options& options, std::chrono::milliseconds limit = std::chrono::seconds(10));
-    std::uint16_t port() const { return m_port; }
-    bool running() const;
-    void stop();
-    const std::string& errorText() const { return m_errorText; }
+    std::uint16_t port() const { return m_peer.port(); }
+    bool running() const { return m_peer.running(); }
+    void stop() { m_peer.stop(); }
+    const std::string& errorText() const { return m_peer.errorText(); }
 
     // Where the program is expected: <build>/tests/mq_libmodbus_server.
     static std::string programPath();
 
 private:
-    std::unique_ptr<QProcess> m_process;
-    std::uint16_t m_port = 0;
-    std::string m_errorText;
+    PeerProcess m_peer;
 };

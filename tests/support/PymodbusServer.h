@@ -21,14 +21,13 @@
 // - start() blocks (up to `limit`) until the server prints its port.
 #pragma once
 
+#include "support/PeerProcess.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
-
-class QProcess;
 
 class PymodbusServer {
 public:
@@ -48,13 +47,11 @@ public:
     // False (with errorText()) when the server did not come up within the limit.
     bool start(const Configuration& configuration,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
-    std::uint16_t port() const { return m_port; }
-    bool running() const;
-    void stop();
-    const std::string& errorText() const { return m_errorText; }
+    std::uint16_t port() const { return m_peer.port(); }
+    bool running() const { return m_peer.running(); }
+    void stop() { m_peer.stop(); }
+    const std::string& errorText() const { return m_peer.errorText(); }
 
 private:
-    std::unique_ptr<QProcess> m_process;
-    std::uint16_t m_port = 0;
-    std::string m_errorText;
+    PeerProcess m_peer;
 };
