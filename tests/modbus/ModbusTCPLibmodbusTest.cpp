@@ -62,7 +62,9 @@ TEST_F(ModbusTCPLibmodbus, ReadsAndWrites) {
 }
 
 TEST_F(ModbusTCPLibmodbus, AnswersExceptions) {
-    EXPECT_EQ(transact({0x03, 0x00, 0x64, 0x00, 0x01}).get<ModbusTCPResult::Exception>()->code, 2);
+    const ModbusTCPResult beyondTable = transact({0x03, 0x00, 0x64, 0x00, 0x01});
+    ASSERT_TRUE(beyondTable.is<ModbusTCPResult::Exception>()) << describe(beyondTable);
+    EXPECT_EQ(beyondTable.get<ModbusTCPResult::Exception>()->code, 2);
     const ModbusTCPResult unsupported = transact({0x2B, 0x0E, 0x01, 0x00});
     ASSERT_TRUE(unsupported.is<ModbusTCPResult::Exception>()) << describe(unsupported);
     EXPECT_EQ(unsupported.get<ModbusTCPResult::Exception>()->code, 1);
