@@ -10,8 +10,8 @@
 #include <QTimerEvent>
 
 #include <climits>
-#include <exception>
 #include <coroutine>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -364,6 +364,11 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
 
     // Exchanging: one deadline from before the send over the send and both reads.
     const QDeadlineTimer responseDeadline = deadlineAfter(configuration.responseTimeout);
+    // A stop that came while the connection was being handed over is not
+    // waited on: nothing may be sent once it is requested.
+    if (channel.stopToken().stop_requested()) {
+        co_return ModbusTCPResult{ModbusTCPResult::Cancelled{}};
+    }
     if (socket.write(reinterpret_cast<const char*>(requestFrame.data()),
                      static_cast<qint64>(requestFrame.size())) < 0) {
         if (channel.stopToken().stop_requested()) {

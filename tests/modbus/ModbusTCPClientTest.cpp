@@ -485,6 +485,26 @@ TEST(ModbusTCPClient, StopWhileConnecting) {
     EXPECT_LE(attempts, fillerAttempts);
 }
 
+// The connection completes while the main thread sleeps; the stop requested
+// at the first turn of the event loop then reaches the client after it has
+// learnt it is connected but before it writes. Nothing may be sent.
+TEST(ModbusTCPClient, StopBeforeTheRequestIsWrittenSendsNothing) {
+    for (int i = 0; i < 3; ++i) {
+        FakeModbusServer server;
+        server.setDefaultScript(Script().receiveRequest());
+        ModbusTCPClient client({1.0, 1.0});
+        std::stop_source stop;
+        QTimer::singleShot(0, [&stop] { stop.request_stop(); });
+        auto task = client.performTransaction(requestTo(server.port()), stop.get_token());
+        std::this_thread::sleep_for(30ms);
+        const auto result = runTask(std::move(task), 3s);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, cancelled) << describe(*result);
+        EXPECT_TRUE(server.waitForPeerClose(0, 1s));
+        EXPECT_TRUE(server.connection(0).received.empty());
+    }
+}
+
 TEST(ModbusTCPClient, StopWhileWaitingClosesTheConnection) {
     FakeModbusServer server;
     server.setDefaultScript(Script().receiveRequest());
