@@ -532,6 +532,25 @@ TEST(ModbusTCPClient, StopFromAnotherThreadWhileWaiting) {
     EXPECT_TRUE(server.waitForPeerClose(0, 1s));
 }
 
+// The response time-out expires first and the stop is requested before the
+// transaction resumes: a stop at about the time-out is still a cancellation.
+// (The main thread sleeps past both deadlines, so the time-out's timer and
+// then the stop's run in one turn of the event loop.)
+TEST(ModbusTCPClient, StopJustAfterTheTimeoutIsACancellation) {
+    FakeModbusServer server;
+    server.setDefaultScript(Script().receiveRequest());
+    ModbusTCPClient client({1.0, 0.1});
+    std::stop_source stop;
+    QTimer::singleShot(50ms, Qt::PreciseTimer, [&stop] {
+        std::this_thread::sleep_for(100ms);
+        QTimer::singleShot(1ms, Qt::PreciseTimer, [&stop] { stop.request_stop(); });
+        std::this_thread::sleep_for(5ms);
+    });
+    const Outcome outcome = perform(client, requestTo(server.port()), stop.get_token());
+    EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
+    EXPECT_TRUE(server.waitForPeerClose(0, 1s));
+}
+
 // The task owns what it uses: it finishes correctly after its client is gone,
 // and a dropped task still ends and closes its connection.
 TEST(ModbusTCPClient, TaskOutlivesClientAndCaller) {
