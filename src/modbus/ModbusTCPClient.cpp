@@ -132,7 +132,7 @@ public:
             }
             break;
         case WaitKind::readSome:
-            // A close has nothing available yet is readable: the read finds it.
+            // A close shows no bytes available, yet it is readable: the read finds it.
             if (std::exchange(m_readableUnnoticed, false) || m_socket.bytesAvailable() > 0) {
                 return decide(WaitOutcome::ready);
             }
