@@ -2,6 +2,7 @@
 // checks what a decoded response promises; encode's frames must decode back.
 #include "modbus/ModbusTCPCodec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>

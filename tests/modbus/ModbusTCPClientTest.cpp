@@ -348,6 +348,18 @@ int connectionAttemptsTo(std::uint16_t port) {
     return attempts;
 }
 
+// The attempts once an abandoned one is closed: the kernel's table may lag a
+// moment behind the close (and a filler's retransmitted SYN may move it), so
+// look again for a short while before concluding that one lingers.
+int settledAttemptsTo(std::uint16_t port, int expected) {
+    int attempts = connectionAttemptsTo(port);
+    for (const auto deadline = Clock::now() + 1s; attempts > expected && Clock::now() < deadline;
+         attempts = connectionAttemptsTo(port)) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return attempts;
+}
+
 TEST(ModbusTCPClient, ConnectionThatNeverCompletesTimesOut) {
     FullBacklogListener listener;
     if (!listener.stalled()) {
@@ -359,16 +371,7 @@ TEST(ModbusTCPClient, ConnectionThatNeverCompletesTimesOut) {
     EXPECT_EQ(outcome.result, timedOut) << describe(outcome.result);
     EXPECT_GE(outcome.elapsed, 280ms);
     EXPECT_LT(outcome.elapsed, 600ms);
-    // The attempt is closed: the kernel's table may lag a moment behind the
-    // close (and a filler's retransmitted SYN may move it), so look again
-    // for a short while before concluding it lingers.
-    int attempts = connectionAttemptsTo(listener.port());
-    for (const auto deadline = Clock::now() + 1s;
-         attempts > fillerAttempts && Clock::now() < deadline;
-         attempts = connectionAttemptsTo(listener.port())) {
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_LE(attempts, fillerAttempts);
+    EXPECT_LE(settledAttemptsTo(listener.port(), fillerAttempts), fillerAttempts);
 }
 
 TEST(ModbusTCPClient, HostNameIsResolved) {
@@ -473,16 +476,7 @@ TEST(ModbusTCPClient, StopWhileConnecting) {
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
     EXPECT_LT(outcome.elapsed, 1000ms);
     EXPECT_EQ(attemptsWhileConnecting, fillerAttempts + 1);
-    // The attempt is closed: the kernel's table may lag a moment behind the
-    // close (and a filler's retransmitted SYN may move it), so look again
-    // for a short while before concluding it lingers.
-    int attempts = connectionAttemptsTo(listener.port());
-    for (const auto deadline = Clock::now() + 1s;
-         attempts > fillerAttempts && Clock::now() < deadline;
-         attempts = connectionAttemptsTo(listener.port())) {
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_LE(attempts, fillerAttempts);
+    EXPECT_LE(settledAttemptsTo(listener.port(), fillerAttempts), fillerAttempts);
 }
 
 // The connection completes while the main thread sleeps; the stop requested
