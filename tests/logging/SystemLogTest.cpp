@@ -72,7 +72,7 @@ TEST(SystemLogTest, CapturingFromSeveralThreads) {
     EXPECT_EQ(capture->entries().size(), 400u);
 }
 
-// Conversion specifications in a message reach syslog as text; used as the
+// printf directives in a message reach syslog as text; used as the
 // format they would read missing arguments (and "%n" would write through one).
 TEST(SystemLogTest, SyslogTakesTheMessageAsData) {
     SyslogSystemLog sink;
