@@ -1,5 +1,7 @@
 #include "engine/CancellableSleep.h"
 
+#include "modbus/EventLoopResumer.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -58,9 +60,8 @@ private:
         if (m_woken.exchange(true, std::memory_order_acq_rel)) {
             return;
         }
-        m_stopped = stopped; // published to the main thread by the posted event
-        QMetaObject::invokeMethod(
-            &m_timer, [handle = m_handle] { handle.resume(); }, Qt::QueuedConnection);
+        m_stopped = stopped; // published to the main thread by the queued resume
+        EventLoopResumer::runSoon(&m_timer, [handle = m_handle] { handle.resume(); });
     }
 
     int m_milliseconds;

@@ -1,6 +1,9 @@
 #include "engine/DeviceReservationManager.h"
 
 #include "engine/ResumeSlot.h"
+#include "modbus/EventLoopResumer.h"
+
+#include <QCoreApplication>
 
 #include <optional>
 #include <utility>
@@ -149,7 +152,7 @@ DeviceReservationManager::reserve(QUuid deviceID, bool waitIfBusy, std::stop_tok
     // stop is tested again before registering, so no stop can fall between.
     // It may run on any thread, inline in request_stop(): it only posts.
     const std::stop_callback onStop(stop, [weakTable, waiterID] {
-        postToMainThread([weakTable, waiterID] {
+        EventLoopResumer::runSoon(QCoreApplication::instance(), [weakTable, waiterID] {
             DeviceReservationTable::resumeIfWaiting(weakTable, waiterID, Result::cancelled);
         });
     });

@@ -3,12 +3,12 @@
 #include "engine/MacroExecution.h"
 #include "engine/RequestExecution.h"
 #include "engine/RequestSnapshotBuilder.h"
+#include "modbus/EventLoopResumer.h"
 #include "model/DBModelApp.h"
 #include "model/DBModelMacro.h"
 #include "model/DBModelRequest.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 
 #include <string>
 #include <utility>
@@ -138,7 +138,7 @@ void ExecutionManager::startTask(const RecordPtr& record, ExecutionBody body) {
     // Coroutines run eagerly: starting from a queued call keeps the task's
     // first step after the start operation's return. With the manager gone
     // by then the call is dropped and nothing is sent.
-    QMetaObject::invokeMethod(this, &ExecutionManager::runPendingStarts, Qt::QueuedConnection);
+    EventLoopResumer::runSoon(this, [this] { runPendingStarts(); });
 }
 
 void ExecutionManager::runPendingStarts() {
@@ -161,7 +161,7 @@ void ExecutionManager::runPendingStarts() {
     }
     if (!m_pendingStarts.empty() && !m_startsScheduled) {
         m_startsScheduled = true;
-        QMetaObject::invokeMethod(this, &ExecutionManager::runPendingStarts, Qt::QueuedConnection);
+        EventLoopResumer::runSoon(this, [this] { runPendingStarts(); });
     }
 }
 

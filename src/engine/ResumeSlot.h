@@ -6,19 +6,12 @@
 // signal and must not find a coroutine running under its feet.
 #pragma once
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "modbus/EventLoopResumer.h"
 
 #include <coroutine>
 #include <memory>
 #include <optional>
 #include <utility>
-
-// Runs `function` from the main thread's event loop; callable from any thread.
-template <class Function> void postToMainThread(Function&& function) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Function>(function),
-                              Qt::QueuedConnection);
-}
 
 template <class T> class ResumeSlot : public std::enable_shared_from_this<ResumeSlot<T>> {
 public:
@@ -33,8 +26,8 @@ public:
         }
         m_value = std::move(value);
         if (m_waiting) {
-            auto handle = std::exchange(m_waiting, nullptr);
-            postToMainThread([self = this->shared_from_this(), handle] { handle.resume(); });
+            // The waiter's awaiter holds this slot until it has resumed.
+            EventLoopResumer::resumeSoon(std::exchange(m_waiting, nullptr));
         }
         return true;
     }

@@ -1,5 +1,6 @@
 #include "modbus/ModbusTCPClient.h"
 
+#include "modbus/EventLoopResumer.h"
 #include "modbus/ModbusTCPCodec.h"
 
 #include <QCoreApplication>
@@ -19,35 +20,6 @@
 
 namespace {
 
-// Resumes suspended transactions as a step of their thread's event loop of
-// its own: a zero-interval timer per resumption. Never inline from the signal
-// or callback that decided the wait, and cheaper than a posted call, which
-// writes to the loop's wake-up descriptor every time.
-class Resumer final : public QObject {
-public:
-    static void resumeSoon(std::coroutine_handle<> handle) {
-        thread_local Resumer resumer;
-        resumer.m_pending.emplace_back(resumer.startTimer(0, Qt::PreciseTimer), handle);
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override {
-        const int id = event->timerId();
-        killTimer(id);
-        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-            if (it->first == id) {
-                const std::coroutine_handle<> handle = it->second;
-                m_pending.erase(it);
-                handle.resume();
-                return;
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<int, std::coroutine_handle<>>> m_pending;
-};
-
 // How one wait on the socket ended.
 enum class WaitOutcome { ready, closed, failed, timedOut, cancelled };
 enum class WaitKind { connect, send, readSome };
@@ -56,7 +28,7 @@ enum class WaitKind { connect, send, readSome };
 // wait settles exactly once, on the socket's signal, the phase's deadline or
 // a stop request: it stops its deadline timer and leaves the waiting state
 // before it aborts the socket, so the signals abort() emits find nothing to
-// decide, and the coroutine is resumed later by the Resumer.
+// decide, and the coroutine is resumed later from the event loop.
 class SocketChannel final : public QObject {
 public:
     explicit SocketChannel(std::stop_token stop)
@@ -251,7 +223,7 @@ private:
         if (outcome == WaitOutcome::timedOut || outcome == WaitOutcome::cancelled) {
             m_socket.abort();
         }
-        Resumer::resumeSoon(std::exchange(m_handle, {}));
+        EventLoopResumer::resumeSoon(std::exchange(m_handle, {}));
     }
 
     QTcpSocket m_socket;
