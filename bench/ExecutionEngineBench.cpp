@@ -7,6 +7,7 @@
 //   longest main-thread stall seen by a 1 ms timer is reported (goal: 16 ms).
 #include "engine/ExecutionManager.h"
 #include "engine/RequestExecution.h"
+#include "modbus/EventLoopResumer.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
@@ -148,14 +149,14 @@ void BM_StartRequest(benchmark::State& state) {
     QCoreApplication::processEvents();
 }
 
-// One event-loop turn: a queued call and the spin that runs it. An execution
-// takes two more of these than a bare transaction (its queued start and the
-// queued wake of the stream's reader), which is most of its overhead.
+// One event-loop turn as the engine takes it: a function run soon and the
+// spin that runs it. An execution takes more of these than a bare transaction
+// (its deferred start and the wake of the stream's reader), which is most of
+// its overhead.
 void BM_EventLoopTurn(benchmark::State& state) {
     for (auto _ : state) {
         bool ran = false;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+        EventLoopResumer::runSoon(QCoreApplication::instance(), [&ran] { ran = true; });
         spin([&] { return ran; });
     }
 }
