@@ -28,6 +28,7 @@ public:
         m_container->mainContext().setAutosaveEnabled(false);
     }
 
+    bool isOpen() const { return m_container != nullptr; }
     DBModelContext& context() { return m_container->mainContext(); }
 
     DBSchemaV1::DBModelApp* settings() {

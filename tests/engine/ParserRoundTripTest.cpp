@@ -1,10 +1,10 @@
 // The builder's PDUs sent to a real peer (Debian's pymodbus server) by the client,
 // and the answers parsed: the decoded values must be what the server holds.
 
+#include "EngineStore.h"
 #include "engine/RequestSnapshotBuilder.h"
 #include "engine/ResponseParser.h"
 #include "modbus/ModbusTCPClient.h"
-#include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelFunction.h"
@@ -13,8 +13,6 @@
 #include "support/TaskRunner.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -70,21 +68,17 @@ protected:
         server = std::make_unique<PymodbusServer>();
         ASSERT_TRUE(server->start(serverTables)) << server->errorText();
 
-        folder = std::make_unique<QTemporaryDir>();
-        auto created = DBModelContainer::create(
-            {.storePath = folder->filePath(QStringLiteral("ModbusQuillon.store"))});
-        ASSERT_TRUE(created) << created.error().description.toStdString();
-        container = std::move(created).value();
-        context = container->makeContext();
+        store = std::make_unique<EngineStore>();
+        ASSERT_TRUE(store->isOpen());
+        context = &store->context();
         device =
             context->create<DBModelDevice>(QStringLiteral("pymodbus"), QStringLiteral("127.0.0.1"),
                                            server->port(), std::uint8_t{1});
     }
     static void TearDownTestSuite() {
         functions.clear();
-        context.reset();
-        container.reset();
-        folder.reset();
+        context = nullptr;
+        store.reset();
         server.reset();
     }
 
@@ -157,9 +151,8 @@ protected:
 
     static inline PymodbusServer::Configuration serverTables;
     static inline std::unique_ptr<PymodbusServer> server;
-    static inline std::unique_ptr<QTemporaryDir> folder;
-    static inline std::unique_ptr<DBModelContainer> container;
-    static inline std::unique_ptr<DBModelContext> context;
+    static inline std::unique_ptr<EngineStore> store;
+    static inline DBModelContext* context = nullptr;
     static inline DBModelDevice* device = nullptr;
     static inline std::map<std::uint8_t, DBModelFunction*> functions;
 };

@@ -1,16 +1,14 @@
 #include "engine/RequestSnapshotBuilder.h"
 
-#include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelFunction.h"
 #include "model/DBModelRequest.h"
 
+#include "EngineStore.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -260,20 +258,16 @@ std::vector<BuilderCase> builderCases() {
 class RequestSnapshotBuilderTest : public ::testing::TestWithParam<BuilderCase> {
 protected:
     static void SetUpTestSuite() {
-        folder = std::make_unique<QTemporaryDir>();
-        auto created = DBModelContainer::create(
-            {.storePath = folder->filePath(QStringLiteral("ModbusQuillon.store"))});
-        ASSERT_TRUE(created) << created.error().description.toStdString();
-        container = std::move(created).value();
-        context = container->makeContext();
+        store = std::make_unique<EngineStore>();
+        ASSERT_TRUE(store->isOpen());
+        context = &store->context();
         device = context->create<DBModelDevice>(QStringLiteral("PLC"), QStringLiteral("127.0.0.1"),
                                                 std::uint16_t{1502}, std::uint8_t{7});
     }
     static void TearDownTestSuite() {
         functions.clear();
-        context.reset();
-        container.reset();
-        folder.reset();
+        context = nullptr;
+        store.reset();
     }
 
     static DBModelFunction* function(std::uint8_t code, bool supported) {
@@ -284,9 +278,8 @@ protected:
         return f;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> folder;
-    static inline std::unique_ptr<DBModelContainer> container;
-    static inline std::unique_ptr<DBModelContext> context;
+    static inline std::unique_ptr<EngineStore> store;
+    static inline DBModelContext* context = nullptr;
     static inline DBModelDevice* device = nullptr;
     static inline std::map<std::pair<std::uint8_t, bool>, DBModelFunction*> functions;
 };
