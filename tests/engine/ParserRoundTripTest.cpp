@@ -66,7 +66,7 @@ protected:
         serverTables.inputRegisters = registerPattern(300, 0x5000);
         serverTables.identification = {{0x00, "Vendor"}, {0x01, "PRD-1"}, {0x02, "1.0"}};
         server = std::make_unique<PymodbusServer>();
-        ASSERT_TRUE(server->start(serverTables)) << server->errorText();
+        server->start(serverTables); // checked in SetUp, so each test reports it
 
         store = std::make_unique<EngineStore>();
         ASSERT_TRUE(store->isOpen());
@@ -83,8 +83,8 @@ protected:
     }
 
     void SetUp() override {
-        if (!server || !server->running() || !context)
-            GTEST_SKIP() << "the pymodbus server or the store is not available";
+        ASSERT_TRUE(server->running()) << "pymodbus server: " << server->errorText();
+        ASSERT_NE(context, nullptr) << "the temporary store did not open";
     }
 
     // A stored Request for the code, configured by `setup`, built, sent and parsed.

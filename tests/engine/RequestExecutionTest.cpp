@@ -82,7 +82,7 @@ public:
 class PymodbusExecutionTest : public ::testing::Test, public EngineFixture {
 protected:
     static void SetUpTestSuite() {
-        server = new PymodbusServer();
+        server = std::make_unique<PymodbusServer>();
         PymodbusServer::Configuration configuration;
         configuration.coils = {true, false, true,  true,  false, false, true,  true,
                                true, false, false, false, false, false, false, false};
@@ -92,19 +92,12 @@ protected:
         configuration.holdingRegisters[1] = 0xABCD;
         configuration.inputRegisters = {7, 8, 9};
         configuration.identification = {{0x00, "Vendor"}, {0x01, "Product"}, {0x02, "1.0"}};
-        if (!server->start(configuration)) {
-            startError = server->errorText();
-        }
+        server->start(configuration); // checked in SetUp, so each test reports it
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void TearDownTestSuite() { server.reset(); }
 
     void SetUp() override {
-        if (!startError.empty()) {
-            GTEST_FAIL() << "pymodbus server: " << startError;
-        }
+        ASSERT_TRUE(server->running()) << "pymodbus server: " << server->errorText();
         device = store.device(server->port());
     }
 
@@ -113,8 +106,7 @@ protected:
         return store.request(device, store.function(code), configure);
     }
 
-    static inline PymodbusServer* server = nullptr;
-    static inline std::string startError;
+    static inline std::unique_ptr<PymodbusServer> server;
     DBSchemaV1::DBModelDevice* device = nullptr;
 };
 

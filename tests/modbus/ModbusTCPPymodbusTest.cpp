@@ -20,7 +20,7 @@ constexpr std::uint8_t unit = 7;
 class ModbusTCPPymodbus : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new PymodbusServer;
+        server = std::make_unique<PymodbusServer>();
         PymodbusServer::Configuration configuration;
         configuration.coils = {true, false, true, true, false, false, false, false, true, true};
         configuration.coils.resize(32, false); // 20 to 31 for the writes
@@ -32,17 +32,11 @@ protected:
             {0x00, "Quillon Test Vendor"}, {0x01, "QTP-1"},        {0x02, "1.2.3"},
             {0x03, "https://example.org"}, {0x04, "Test Product"}, {0x05, "Model X"},
             {0x06, "Integration"}};
-        if (!server->start(configuration)) {
-            startError = server->errorText();
-        }
+        server->start(configuration); // checked in SetUp, so each test reports it
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(startError.empty()) << startError;
-        ASSERT_TRUE(server->running());
+        ASSERT_TRUE(server->running()) << "pymodbus server: " << server->errorText();
     }
 
     // The response PDU of a successful transaction (a failed expectation otherwise).
@@ -65,8 +59,7 @@ protected:
         return success->response.pdu;
     }
 
-    static inline PymodbusServer* server = nullptr;
-    static inline std::string startError;
+    static inline std::unique_ptr<PymodbusServer> server;
     ModbusTCPClient client;
     ModbusTCPResult last;
 };
