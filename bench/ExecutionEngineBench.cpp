@@ -161,18 +161,25 @@ void BM_EventLoopTurn(benchmark::State& state) {
     }
 }
 
+// One execution of the bench's Request through the engine, read to the end of
+// its stream; false when it did not end in success.
+bool engineRoundTrip(ExecutionManager& manager) {
+    const QUuid id = manager.startRequest(*bench->request);
+    bool ended = false;
+    bool succeeded = false;
+    readToEnd(*manager.eventStream(id), &ended, &succeeded);
+    const bool ok = spin([&] { return ended; }) && succeeded;
+    manager.detachExecution(id);
+    return ok;
+}
+
 void BM_EngineRoundTrip(benchmark::State& state) {
     auto& manager = *bench->manager;
     for (auto _ : state) {
-        const QUuid id = manager.startRequest(*bench->request);
-        bool ended = false;
-        bool succeeded = false;
-        readToEnd(*manager.eventStream(id), &ended, &succeeded);
-        if (!spin([&] { return ended; }) || !succeeded) {
+        if (!engineRoundTrip(manager)) {
             state.SkipWithError("execution failed");
             return;
         }
-        manager.detachExecution(id);
     }
 }
 
@@ -207,14 +214,10 @@ void BM_InterleavedOverhead(benchmark::State& state) {
         clientUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
 
         begin = Clock::now();
-        const QUuid id = manager.startRequest(*bench->request);
-        bool ended = false;
-        readToEnd(*manager.eventStream(id), &ended, &succeeded);
-        if (!spin([&] { return ended; }) || !succeeded) {
+        if (!engineRoundTrip(manager)) {
             state.SkipWithError("execution failed");
             return;
         }
-        manager.detachExecution(id);
         engineUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
 
         // The request execution alone: reservation, transaction, parse, release.
