@@ -20,8 +20,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -185,11 +187,29 @@ protected:
                 continue;
             }
             if (!process->waitForReadyRead(10000)) {
-                ADD_FAILURE() << "no ready line from " << mode.toStdString();
+                ADD_FAILURE() << "no ready line from " << mode.toStdString() << ": "
+                              << process->readAllStandardError().toStdString();
                 break;
             }
         }
         return process;
+    }
+
+    // Signals a helper that still runs. One that has already ended has no
+    // process id (0), and kill(0) would signal the whole process group, the
+    // test runner with it: fail with the helper's output instead.
+    static ::testing::AssertionResult sendSignal(QProcess& process, int signal) {
+        const qint64 pid = process.processId();
+        if (process.state() != QProcess::Running || pid <= 0) {
+            return ::testing::AssertionFailure()
+                   << "the helper is no longer running (exit code " << process.exitCode()
+                   << "): " << process.readAllStandardOutput().toStdString()
+                   << process.readAllStandardError().toStdString();
+        }
+        if (::kill(static_cast<pid_t>(pid), signal) != 0) {
+            return ::testing::AssertionFailure() << "kill: " << std::strerror(errno);
+        }
+        return ::testing::AssertionSuccess();
     }
 
     static void stop(QProcess& process) {
@@ -657,7 +677,7 @@ TEST_F(StartupTest, SessionEndSignalQuitsAndKeepsUnsavedEdits) {
         QDir(path("data")).removeRecursively();
         const auto running = startDriver(QStringLiteral("edit"));
         // The edit waits for automatic saving, about a second away.
-        ASSERT_EQ(::kill(static_cast<pid_t>(running->processId()), signal), 0);
+        ASSERT_TRUE(sendSignal(*running, signal));
 
         const Outcome run = finish(*running);
 
@@ -679,7 +699,7 @@ TEST_F(StartupTest, ApplicationQuitsOnSigterm) {
     for (int i = 0; i < 1000 && !QFileInfo::exists(storePath() + QStringLiteral("-wal")); ++i)
         QThread::msleep(10);
     ASSERT_TRUE(QFileInfo::exists(storePath() + QStringLiteral("-wal")));
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(sendSignal(process, SIGTERM));
 
     const Outcome run = finish(process);
 
