@@ -1,10 +1,10 @@
+#include "app/AppShell.h"
 #include "app/ModbusQuillonApp.h"
 #include "app/QuitOnSignal.h"
 #include "logging/AppPaths.h"
+#include "model/DBModelContainer.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 #include <cstdio>
 
@@ -31,18 +31,11 @@ int main(int argc, char** argv) {
 
     app.init();
 
-    // A plain main window until the application's own windows exist.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ModbusQuillon"));
-    window.setCentralWidget(new QLabel(QStringLiteral("ModbusQuillon")));
-    window.resize(640, 400);
-    QObject::connect(&app, &ModbusQuillonApp::activationRequested, &window, [&window] {
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
-    window.show();
+    // Declared after app: the windows go before the engine and the store.
+    AppShell shell(app.DBContainer().mainContext(), app.executionManager());
+    QObject::connect(&app, &ModbusQuillonApp::activationRequested, &shell.registry(),
+                     [&shell] { shell.activate(); });
+    shell.launch();
     // The container (owned by app) saves the windows' context when app goes.
     return qapplication.exec();
 }

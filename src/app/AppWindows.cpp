@@ -1,0 +1,22 @@
+#include "app/AppWindows.h"
+
+#include "app/WindowRegistry.h"
+
+#include <QLabel>
+
+void AppWindows::registerAll(const AppWindowServices& services) {
+    WindowRegistry& registry = services.registry;
+
+    registry.registerWindow(readRequestsWindow, [] {
+        // Stands in until the chooser exists.
+        auto* window = new QMainWindow;
+        window->setWindowTitle(QStringLiteral("Read Requests"));
+        window->setCentralWidget(new QLabel(QStringLiteral("Read Requests")));
+        window->resize(400, 300);
+        return window;
+    });
+}
+
+void AppWindows::openAtLaunch(WindowRegistry& registry) {
+    registry.openWindow(readRequestsWindow);
+}

@@ -1,0 +1,30 @@
+// Every window of the application, registered with the window registry in
+// one place (AppWindows.cpp): a window is added by one constant and one
+// registration there. Windows get from here what they need: the windows'
+// shared model context, the execution engine, and callbacks that open other
+// windows through the registry (windows never see the registry itself).
+#pragma once
+
+#include <QString>
+
+class DBModelContext;
+class ExecutionManager;
+class WindowRegistry;
+
+struct AppWindowServices {
+    DBModelContext& context; // the container's main context, shared by every window
+    ExecutionManager& executionManager;
+    WindowRegistry& registry;
+};
+
+class AppWindows {
+public:
+    // Single windows.
+    static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
+    // Window groups.
+    static inline const QString readRequestResults = QStringLiteral("Read Request Results");
+
+    static void registerAll(const AppWindowServices& services);
+    // The windows opened at launch.
+    static void openAtLaunch(WindowRegistry& registry);
+};

@@ -1,0 +1,68 @@
+#include "app/MenuBarBuilder.h"
+
+#include "widgets/Symbols.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <map>
+
+namespace {
+
+// Finds or makes the menu for a path: the menu bar's top menu, then submenus.
+class MenuTree {
+public:
+    explicit MenuTree(QMenuBar* bar)
+        : m_bar(bar) {}
+
+    QMenu* menu(const QStringList& path) {
+        const QString key = path.join(QChar(0x1F));
+        if (const auto it = m_menus.find(key); it != m_menus.end()) {
+            return it->second;
+        }
+        QMenu* created = nullptr;
+        if (path.size() == 1) {
+            created = m_bar->addMenu(path.front());
+        } else {
+            created = menu(path.first(path.size() - 1))->addMenu(path.back());
+        }
+        m_menus[key] = created;
+        return created;
+    }
+
+private:
+    QMenuBar* m_bar;
+    std::map<QString, QMenu*> m_menus;
+};
+
+} // namespace
+
+QMenuBar* MenuBarBuilder::install(QMainWindow* window, const std::vector<MenuCommand>& commands) {
+    auto* bar = new QMenuBar(window);
+    MenuTree tree(bar);
+    for (const MenuCommand& command : commands) {
+        QMenu* menu = tree.menu(command.menuPath);
+        if (command.isDivider()) {
+            menu->addSeparator();
+            continue;
+        }
+        auto* action = new QAction(command.text, window);
+        action->setShortcut(command.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (!command.symbol.isEmpty()) {
+            action->setIcon(
+                Symbols::icon(command.symbol, window->palette().color(QPalette::WindowText)));
+            action->setIconVisibleInMenu(true);
+            Symbols::tag(action, command.symbol);
+        }
+        if (command.trigger) {
+            QObject::connect(action, &QAction::triggered, window,
+                             [trigger = command.trigger] { trigger(); });
+        }
+        menu->addAction(action);
+    }
+    window->setMenuBar(bar);
+    return bar;
+}

@@ -1,0 +1,19 @@
+// Builds a window's menu bar from the command table. Every window gets its
+// own menus and QActions: Qt 6.4 drops an action shared by several menu bars
+// from the accessibility tree of the other windows once one of them closes.
+// Menus appear in the order the table first names them. Shortcuts act in the
+// active window, so the same shortcut in every window is never ambiguous and
+// works from any of them.
+#pragma once
+
+#include "app/MenuCommand.h"
+
+#include <vector>
+
+class QMainWindow;
+class QMenuBar;
+
+class MenuBarBuilder {
+public:
+    static QMenuBar* install(QMainWindow* window, const std::vector<MenuCommand>& commands);
+};

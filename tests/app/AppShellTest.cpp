@@ -1,0 +1,111 @@
+#include "app/AppShell.h"
+#include "app/AppMenuCommands.h"
+#include "app/AppWindows.h"
+
+#include "support/EngineHarness.h"
+#include "support/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+QMenu* topMenu(QMainWindow* window, const QString& title) {
+    for (QAction* action : window->menuBar()->actions()) {
+        if (action->menu() != nullptr && action->text() == title) {
+            return action->menu();
+        }
+    }
+    return nullptr;
+}
+
+QAction* item(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+struct ShellFixture : ::testing::Test {
+    EngineHarness harness;
+    AppShell shell{harness.context(), harness.engine()};
+};
+
+} // namespace
+
+TEST_F(ShellFixture, LaunchOpensTheReadRequestsChooser) {
+    shell.launch();
+    QMainWindow* chooser = shell.registry().window(AppWindows::readRequestsWindow);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Read Requests"));
+}
+
+TEST_F(ShellFixture, EveryWindowGetsTheMenuBarWithActionsOfItsOwn) {
+    shell.registry().registerWindow("Other", [] { return new QMainWindow; });
+    shell.launch();
+    QMainWindow* chooser = shell.registry().window(AppWindows::readRequestsWindow);
+    QMainWindow* other = shell.registry().openWindow("Other");
+
+    for (QMainWindow* window : {chooser, other}) {
+        QStringList titles;
+        for (QAction* action : window->menuBar()->actions()) {
+            titles.append(action->text());
+        }
+        EXPECT_EQ(titles, (QStringList{"Modbus Quillon", "File"}));
+        QMenu* application = topMenu(window, AppMenuCommands::applicationMenu);
+        ASSERT_NE(application, nullptr);
+        EXPECT_EQ(application->actions().last()->text(), QStringLiteral("Quit Modbus Quillon"));
+        EXPECT_EQ(application->actions().last()->shortcut(),
+                  QKeySequence(QStringLiteral("Ctrl+Q")));
+        QAction* read = item(topMenu(window, AppMenuCommands::fileMenu), "Read Request...");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    }
+    QAction* first = item(topMenu(chooser, "File"), "Read Request...");
+    QAction* second = item(topMenu(other, "File"), "Read Request...");
+    EXPECT_NE(first, second) << "actions shared between windows vanish from screen readers";
+
+    // Closing one window leaves the other's menu whole.
+    QPointer<QMainWindow> closing = chooser;
+    chooser->close();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    QAction* remaining = item(topMenu(other, "File"), "Read Request...");
+    ASSERT_NE(remaining, nullptr);
+    remaining->trigger();
+    EXPECT_NE(shell.registry().window(AppWindows::readRequestsWindow), nullptr);
+}
+
+TEST_F(ShellFixture, TheReadRequestShortcutWorksFromAnyWindowAndOpensOneChooser) {
+    shell.registry().registerWindow("Other", [] { return new QMainWindow; });
+    QMainWindow* other = shell.registry().openWindow("Other");
+    QApplication::setActiveWindow(other);
+    ASSERT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
+
+    QTest::keyClick(other, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QMainWindow* chooser = shell.registry().window(AppWindows::readRequestsWindow);
+    ASSERT_NE(chooser, nullptr);
+
+    QApplication::setActiveWindow(other);
+    ASSERT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
+    QTest::keyClick(other, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shell.registry().windows().size(), 2) << "asking again brings the chooser forward";
+    EXPECT_EQ(shell.registry().window(AppWindows::readRequestsWindow), chooser);
+}
+
+TEST_F(ShellFixture, ActivationBringsTheLastWindowForwardOrOpensTheChooser) {
+    shell.activate();
+    QMainWindow* chooser = shell.registry().window(AppWindows::readRequestsWindow);
+    ASSERT_NE(chooser, nullptr) << "with no window open, activation opens the launch window";
+
+    chooser->showMinimized();
+    shell.activate();
+    EXPECT_FALSE(chooser->isMinimized());
+    EXPECT_EQ(shell.registry().windows().size(), 1);
+}

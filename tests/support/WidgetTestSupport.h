@@ -1,0 +1,49 @@
+// Helpers for tests of windows and widgets (header only: the shared test
+// library links no Widgets).
+//
+//     saveScreenshot(window, "results-coils");   // <build>/screenshots/results-coils.png
+//     EXPECT_TRUE(waitUntil([&] { return label->text() == "Refresh"; }));
+//     auto* button = findByAccessibleName<QPushButton>(window, "Open");
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+// Grabs the widget as drawn and writes it to <build>/screenshots/<name>.png;
+// returns the file's path (empty when it could not be written).
+inline QString saveScreenshot(QWidget* widget, const QString& name) {
+    const QString folder = QStringLiteral(MQ_TEST_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    return widget->grab().save(path) ? path : QString();
+}
+
+// Runs the event loop (deferred deletes included) until `done` holds or the
+// limit has passed; the final value of `done`. Limits are generous: CI
+// machines are slow and loaded.
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return QTest::qWaitFor(done, static_cast<int>(limit.count()));
+}
+
+// Lets the event loop run for a while, for checks that something does NOT happen.
+inline void runEventsFor(std::chrono::milliseconds duration) {
+    QTest::qWait(static_cast<int>(duration.count()));
+}
+
+// The first descendant of `root` of type T whose accessible name is `name`,
+// as a screen reader would find it.
+template <class T> T* findByAccessibleName(QWidget* root, const QString& name) {
+    const auto candidates = root->findChildren<T*>();
+    for (T* candidate : candidates) {
+        if (candidate->accessibleName() == name) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
