@@ -66,14 +66,7 @@ void HexadecimalTextField::setMaximumValue(std::optional<std::uint32_t> maximum)
 }
 
 void HexadecimalTextField::setValue(std::uint32_t value) {
-    if (value == m_value) {
-        return;
-    }
-    m_value = value;
-    if (m_accessibleValueInDecimal) {
-        AccessibleValue::setValue(this, m_value);
-    }
-    if (parsedText() != value) {
+    if (storeValue(value) && parsedText() != value) {
         showCanonical(value);
     }
 }
@@ -136,14 +129,20 @@ void HexadecimalTextField::showCanonical(std::uint32_t value) {
 }
 
 void HexadecimalTextField::writeValue(std::uint32_t value) {
+    if (storeValue(value)) {
+        emit valueEdited(value);
+    }
+}
+
+bool HexadecimalTextField::storeValue(std::uint32_t value) {
     if (value == m_value) {
-        return;
+        return false;
     }
     m_value = value;
     if (m_accessibleValueInDecimal) {
         AccessibleValue::setValue(this, m_value);
     }
-    emit valueEdited(value);
+    return true;
 }
 
 void HexadecimalTextField::refreshState() {

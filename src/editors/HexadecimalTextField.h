@@ -71,6 +71,8 @@ private:
     // caller's to write.
     void showCanonical(std::uint32_t value);
     void writeValue(std::uint32_t value);
+    // Takes a new value; false when it is the one held already.
+    bool storeValue(std::uint32_t value);
     void refreshState();
 
     int m_bitWidth;

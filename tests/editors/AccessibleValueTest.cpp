@@ -41,10 +41,7 @@ TEST(AccessibleValueTest, ThePortFieldReportsThePortInDecimal) {
     EXPECT_TRUE(face->state().editable);
 
     // While the text says "080" or nothing, the value is the port.
-    field->selectAll();
-    QTest::keyClicks(field, "80");
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClick(field, Qt::Key_0);
+    field->setText("080");
     EXPECT_EQ(accessibleText(field), "080");
     EXPECT_EQ(face->text(QAccessible::Value), "80");
     ASSERT_NE(face->valueInterface(), nullptr);

@@ -7,9 +7,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Shows `window` and gives `field` the keyboard focus.
 inline void showAndFocus(QWidget& window, QWidget* field) {
@@ -43,4 +47,19 @@ inline void processSomeTurns() {
     for (int turn = 0; turn < 5; ++turn) {
         QCoreApplication::processEvents();
     }
+}
+
+// Selects everything and deletes it, as a user empties a field.
+inline void clearField(QLineEdit* field) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+}
+
+// The first argument of every signal `spy` caught.
+template <class T> std::vector<T> spiedValues(const QSignalSpy& spy) {
+    std::vector<T> values;
+    for (const QList<QVariant>& arguments : spy) {
+        values.push_back(arguments.at(0).value<T>());
+    }
+    return values;
 }

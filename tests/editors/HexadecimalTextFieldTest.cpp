@@ -21,15 +21,11 @@ bool shownRed(const QLineEdit& field) {
            QApplication::palette(&field).color(QPalette::Active, QPalette::Text);
 }
 
-std::vector<std::uint32_t> written(const QSignalSpy& spy) {
-    std::vector<std::uint32_t> values;
-    for (const QList<QVariant>& arguments : spy) {
-        values.push_back(arguments.at(0).value<std::uint32_t>());
-    }
-    return values;
-}
-
 using Values = std::vector<std::uint32_t>;
+
+Values written(const QSignalSpy& spy) {
+    return spiedValues<std::uint32_t>(spy);
+}
 
 // ---- what a text reads as -------------------------------------------------
 
@@ -115,10 +111,7 @@ protected:
         spy.emplace(field, &HexadecimalTextField::valueEdited);
     }
 
-    void clear() {
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-    }
+    void clear() { clearField(field); }
 
     QWidget window;
     HexadecimalTextField* field = nullptr;

@@ -25,11 +25,7 @@ namespace {
 using Ports = std::vector<std::uint16_t>;
 
 Ports written(const QSignalSpy& spy) {
-    Ports ports;
-    for (const QList<QVariant>& arguments : spy) {
-        ports.push_back(arguments.at(0).value<std::uint16_t>());
-    }
-    return ports;
+    return spiedValues<std::uint16_t>(spy);
 }
 
 TEST(TCPPortParseTest, TakesOnlyAsciiDigitsFrom1To65535) {
@@ -55,9 +51,14 @@ protected:
         spy.emplace(control, &TCPPort::portEdited);
     }
 
-    void clear() {
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
+    void clear() { clearField(field); }
+
+    // Empties the field, types 80 and puts a 0 in front of it.
+    void type080() {
+        clear();
+        QTest::keyClicks(field, "80");
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, Qt::Key_0);
     }
 
     QWidget window;
@@ -136,10 +137,7 @@ TEST_F(TCPPortTest, PastedTextThatIsNoPortIsUndone) {
 
 TEST_F(TCPPortTest, ALeadingZeroIsKeptUntilReturn) {
     make(502);
-    clear();
-    QTest::keyClicks(field, "80");
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClick(field, Qt::Key_0);
+    type080();
     EXPECT_EQ(field->text(), "080");
     EXPECT_EQ(control->lastValidText(), "080");
     EXPECT_EQ(control->port(), 80);
@@ -210,10 +208,7 @@ TEST_F(TCPPortTest, TheStepperStaysWithinTheRangeAndRewritesTheText) {
     EXPECT_EQ(field->text(), "1");
     EXPECT_TRUE(spy->isEmpty());
 
-    clear();
-    QTest::keyClicks(field, "80");
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClick(field, Qt::Key_0);
+    type080();
     control->stepper()->upButton()->click();
     EXPECT_EQ(field->text(), "81");
     EXPECT_EQ(control->lastValidText(), "81");
