@@ -19,6 +19,8 @@
 // - setValue() is how the caller reports that the integer changed elsewhere
 //   (a stepper, another window): the text follows in canonical form, also
 //   while the field has the focus, unless it already reads as that number.
+//   Reporting the number the field holds already changes nothing, so a red
+//   text being typed survives an unrelated refresh.
 class HexadecimalTextField : public QLineEdit {
     Q_OBJECT
 

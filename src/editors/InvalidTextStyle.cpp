@@ -34,7 +34,3 @@ void InvalidTextStyle::apply(QLineEdit* field, bool invalid) {
     }
     AccessibleValue::setInvalid(field, invalid);
 }
-
-bool InvalidTextStyle::isShownInvalid(const QLineEdit* field) {
-    return field->property(AccessibleValue::invalidProperty).toBool();
-}

@@ -9,5 +9,4 @@ class QLineEdit;
 class InvalidTextStyle {
 public:
     static void apply(QLineEdit* field, bool invalid);
-    static bool isShownInvalid(const QLineEdit* field);
 };
