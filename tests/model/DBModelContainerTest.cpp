@@ -112,7 +112,7 @@ TEST_F(DBModelContainerTest, UnopenableFilesFailWithTheirCause) {
         auto created = DBModelContainer::create(configuration());
         ASSERT_FALSE(created);
         EXPECT_EQ(created.error().kind, c.kind);
-        EXPECT_TRUE(created.error().isUnopenableStore());
+        EXPECT_TRUE(created.error().mayRecreateStore());
         EXPECT_TRUE(created.error().description.contains(c.descriptionPart))
             << created.error().description.toStdString();
         // The failed attempt let go of the file: recovery can delete it and start anew.
@@ -140,7 +140,7 @@ TEST_F(DBModelContainerTest, LockedStoreIsBusyNotUnopenable) {
         ASSERT_FALSE(created);
         EXPECT_EQ(created.error().kind, DBError::Kind::busy)
             << created.error().description.toStdString();
-        EXPECT_FALSE(created.error().isUnopenableStore());
+        EXPECT_FALSE(created.error().mayRecreateStore());
         ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
     }
     holder.close();
@@ -168,9 +168,11 @@ TEST_F(DBModelContainerTest, StoreThatMayNotBeReadIsKeptNotUnopenable) {
 
         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         ASSERT_FALSE(created);
-        EXPECT_EQ(created.error().kind, DBError::Kind::ioError)
+        EXPECT_EQ(created.error().kind, DBError::Kind::cannotOpen)
             << created.error().description.toStdString();
-        EXPECT_FALSE(created.error().isUnopenableStore());
+        EXPECT_FALSE(created.error().mayRecreateStore());
+        EXPECT_TRUE(created.error().description.contains(file + QStringLiteral(" may not be read")))
+            << created.error().description.toStdString();
         EXPECT_TRUE(open());
     }
 }
