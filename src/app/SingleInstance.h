@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QLocalServer;
 class QLocalSocket;
 class QTimer;

@@ -179,9 +179,13 @@ DBError DBStore::failure(const QSqlError& error, const QString& what) const {
         return e;
     }
     // SQLite's own words ("unable to open database file", "disk I/O error") do not
-    // say why; the system's error and the folder do.
-    if (const int errnum = systemErrno(); errnum != 0) {
-        e.description += QStringLiteral(" (%1)").arg(FileProblem::systemText(errnum));
+    // say why; the system's error and the folder do. A connection that failed to
+    // open is gone with its error, but a lack of descriptors is still there.
+    const int errnum = systemErrno();
+    const QString reason =
+        errnum != 0 ? FileProblem::systemText(errnum) : FileProblem::descriptorProblem();
+    if (!reason.isEmpty()) {
+        e.description += QStringLiteral(" (%1)").arg(reason);
     }
     const QString folder = FileProblem::folderProblem(QFileInfo(m_path).absolutePath());
     if (!folder.isEmpty()) {
@@ -195,7 +199,8 @@ std::optional<DBError> DBStore::validateOrCreate() {
     // The driver opens any file without complaint; the first read tells whether it is
     // a database at all.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-        // SQLite opens the files only now: what stops it shows here.
+        // SQLite reads the file and opens its companions only now: what stops it
+        // shows here.
         DBError e = failure(q.lastError(), QStringLiteral("Cannot open the store %1").arg(m_path));
         if (e.kind == DBError::Kind::notADatabase) {
             e.description = QStringLiteral("The store %1 is not a readable SQLite database (%2).")
