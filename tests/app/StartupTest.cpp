@@ -249,18 +249,6 @@ TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
         const char* name;
         std::function<void()> breakStore;
     };
-    const auto sql = [&](const QStringList& statements) {
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
-            db.setDatabaseName(storePath());
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            for (const QString& statement : statements)
-                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
-    };
     const Case cases[] = {
         {"not a database",
          [&] {
@@ -269,13 +257,13 @@ TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
         {"another program's database",
          [&] {
              ASSERT_TRUE(QDir().mkpath(dataFolder()));
-             sql({QStringLiteral("CREATE TABLE other (x)"),
-                  QStringLiteral("INSERT INTO other VALUES (1)")});
+             storeSql({QStringLiteral("CREATE TABLE other (x)"),
+                       QStringLiteral("INSERT INTO other VALUES (1)")});
          }},
         {"another schema version",
          [&] {
              ASSERT_TRUE(runDriver().ended(0));
-             sql({QStringLiteral("PRAGMA user_version = 7")});
+             storeSql({QStringLiteral("PRAGMA user_version = 7")});
          }},
     };
     for (const Case& c : cases) {
@@ -716,18 +704,7 @@ TEST_F(StartupTest, SettingsRowThatCannotBeReadOrStoredEndsTheProcess) {
         SCOPED_TRACE(c.name);
         QDir(path("data")).removeRecursively();
         ASSERT_TRUE(runDriver().ended(0));
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
-            db.setDatabaseName(storePath());
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            for (const QString& statement : c.statements)
-                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-            query.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("editor"));
+        storeSql(c.statements);
 
         const Outcome run = runDriver();
 
