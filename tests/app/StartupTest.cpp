@@ -362,8 +362,9 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
         EXPECT_EQ(readFile(dataFolder()), QByteArray("a file"));
     };
 
+    // A running instance with its runtime folder (an empty text: none).
     std::unique_ptr<QProcess> running;
-    const auto runElsewhere = [&](const QString& runtimeFolder) {
+    const auto runningInstanceIn = [&](const QString& runtimeFolder) {
         return [&, runtimeFolder] {
             if (!runtimeFolder.isEmpty()) {
                 ASSERT_TRUE(QDir().mkpath(runtimeFolder));
@@ -434,7 +435,7 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
          {},
          markersKept},
         {"the running instance has another runtime folder",
-         runElsewhere(path("run2")),
+         runningInstanceIn(path("run2")),
          start,
          0,
          {QStringLiteral("handover|delivered")},
@@ -442,7 +443,7 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
          {},
          markersKept},
         {"the running instance has no runtime folder",
-         runElsewhere(QString()),
+         runningInstanceIn(QString()),
          start,
          0,
          {QStringLiteral("handover|delivered")},
@@ -450,7 +451,7 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
          {},
          markersKept},
         {"the later launch has no runtime folder",
-         runElsewhere(path("run")),
+         runningInstanceIn(path("run")),
          Launch::driver().withRuntimeFolder(QString()),
          0,
          {QStringLiteral("handover|delivered")},
@@ -459,7 +460,7 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
          markersKept},
         {"the running instance is stopped",
          [&] {
-             runElsewhere(path("run"))();
+             runningInstanceIn(path("run"))();
              ASSERT_TRUE(sendSignal(*running, SIGSTOP));
          },
          start,
