@@ -71,6 +71,14 @@ QSet<int> rowsOf(const DBQueryModel& model, const QList<DBModelRequest*>& object
     return out;
 }
 
+// The predicate "enabled", counting its calls.
+std::function<bool(const DBModelRequest&)> enabledCounting(int& calls) {
+    return [&calls](const DBModelRequest& r) {
+        ++calls;
+        return r.enabled();
+    };
+}
+
 QString deviceName(const DBModelRequest& r) {
     return r.device() != nullptr ? r.device()->name() : QString();
 }
@@ -178,11 +186,7 @@ TEST_F(DBQueryModelTest, AQueryIsNotReEvaluatedForAWriteItCannotSee) {
     int compared = 0;
     auto model = DBQueryModel::create<DBModelRequest>(
         ctx,
-        {.predicate =
-             [&evaluated](const DBModelRequest& r) {
-                 ++evaluated;
-                 return r.enabled();
-             },
+        {.predicate = enabledCounting(evaluated),
          .sortBy = {[&compared](const DBModelRequest& a, const DBModelRequest& b) {
              ++compared;
              return QString::compare(a.name(), b.name());
@@ -254,13 +258,7 @@ TEST_F(DBQueryModelTest, WithoutADeclarationEveryChangeCounts) {
     }
     int evaluated = 0;
     auto model = DBQueryModel::create<DBModelRequest>(
-        ctx,
-        {.predicate =
-             [&evaluated](const DBModelRequest& r) {
-                 ++evaluated;
-                 return r.enabled();
-             },
-         .sortBy = {dbSortBy(&DBModelRequest::name)}},
+        ctx, {.predicate = enabledCounting(evaluated), .sortBy = {dbSortBy(&DBModelRequest::name)}},
         [](const DBModelRequest& r) { return QVariant(r.name() + deviceName(r)); });
     ModelSignals seen(*model);
 
