@@ -8,10 +8,9 @@
 // object changed only when it changes the value: writing the value a property
 // already holds (a form loading its values, "Defaults" at the defaults) is silent.
 
+#include <QList>
 #include <QObject>
 #include <QtGlobal>
-
-#include <QList>
 
 #include <algorithm>
 #include <array>

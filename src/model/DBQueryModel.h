@@ -28,6 +28,7 @@
 #include "model/DBQueryDependencies.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPointer>
 #include <QVariant>
 
