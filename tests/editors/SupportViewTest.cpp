@@ -27,20 +27,29 @@ struct InfoRow {
     const char* button;
     const char* hint;
     QString (DBSchemaV1::DBModelApp::*value)() const;
-    void (DBSchemaV1::DBModelApp::*setValue)(QString);
+    void (*setValue)(DBSchemaV1::DBModelApp&, const QString&);
 };
 
 const InfoRow infoRows[] = {
     {"Log name:", "Copy Log file name", "Copy to clipboard the log file name",
-     &DBSchemaV1::DBModelApp::logname, &DBSchemaV1::DBModelApp::setLogname},
+     &DBSchemaV1::DBModelApp::logname,
+     [](DBSchemaV1::DBModelApp& r, const QString& v) {
+         r.setLogname(v);
+     }},
     {"Log URL:", "Copy log URL", "Copy to clipboard the log URL", &DBSchemaV1::DBModelApp::logURL,
-     &DBSchemaV1::DBModelApp::setLogURL},
+     [](DBSchemaV1::DBModelApp& r, const QString& v) {
+         r.setLogURL(v);
+     }},
     {"SQL Database location:", "Copy SQL database location",
      "Copy to clipboard SQL database location", &DBSchemaV1::DBModelApp::sqlDBPath,
-     &DBSchemaV1::DBModelApp::setSqlDBPath},
+     [](DBSchemaV1::DBModelApp& r, const QString& v) {
+         r.setSqlDBPath(v);
+     }},
     {"SQL Access command:", "Copy SQL database access command",
      "Copy to clipboard SQL database access command", &DBSchemaV1::DBModelApp::sqlLiteCmd,
-     &DBSchemaV1::DBModelApp::setSqlLiteCmd},
+     [](DBSchemaV1::DBModelApp& r, const QString& v) {
+         r.setSqlLiteCmd(v);
+     }},
 };
 
 QStringList labelTexts(QWidget* root) {
@@ -89,7 +98,7 @@ TEST_F(SupportViewTest, EachCopyButtonPutsExactlyItsTextOnTheClipboard) {
         EXPECT_FALSE(clipboard->mimeData()->hasHtml()) << "the clipboard was not cleared";
 
         // The text is read when the button is pressed; an empty one is copied too.
-        (row->*info.setValue)(QString());
+        info.setValue(*row, QString());
         clipboard->setText(QStringLiteral("stale"));
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(clipboard->text(), QString());
