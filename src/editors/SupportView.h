@@ -12,6 +12,7 @@
 class DBModelContext;
 class FileLogger;
 class QLabel;
+class QVBoxLayout;
 
 class SupportView : public QWidget {
     Q_OBJECT
@@ -32,8 +33,8 @@ private:
         QLabel* value;
     };
 
-    void addInfoRow(class QVBoxLayout* stack, const QString& label, Field field,
-                    const QString& copyName, const QString& copyHint);
+    void addInfoRow(QVBoxLayout* stack, const QString& label, Field field, const QString& copyName,
+                    const QString& copyHint);
     void showRow();
 
     SettingsFormRow m_formRow;

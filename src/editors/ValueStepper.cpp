@@ -1,5 +1,6 @@
 #include "editors/ValueStepper.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStyle>
@@ -26,6 +27,8 @@ void ValueStepper::setValue(std::uint64_t value) {
     lineEdit()->setText(textOf(value));
     updateGeometry();
     update(); // the arrows' enabled state
+    QAccessibleValueChangeEvent event(this, QVariant::fromValue<qulonglong>(value));
+    QAccessible::updateAccessibility(&event);
 }
 
 // Up from below the range lands on the minimum, down from above it on the

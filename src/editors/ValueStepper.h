@@ -4,8 +4,8 @@
 // changes it only when the user steps; a step from outside the range lands
 // on the nearest bound. The text cannot be edited.
 //
-// Screen readers read the value as the text and as the numeric "value"
-// property.
+// Screen readers read the value as the text and, with the range, as the
+// numeric "value", "minimum" and "maximum" properties.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -15,6 +15,8 @@
 class ValueStepper : public QAbstractSpinBox {
     Q_OBJECT
     Q_PROPERTY(qulonglong value READ value)
+    Q_PROPERTY(qulonglong minimum READ minimum)
+    Q_PROPERTY(qulonglong maximum READ maximum)
 public:
     ValueStepper(std::uint64_t minimum, std::uint64_t maximum, QWidget* parent = nullptr);
 

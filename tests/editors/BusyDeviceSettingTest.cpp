@@ -9,9 +9,6 @@
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
 
-#include <QCheckBox>
-#include <QStyleOptionButton>
-
 namespace {
 
 struct BusyDeviceSettingTest : SettingsFixture {
@@ -30,14 +27,6 @@ struct BusyDeviceSettingTest : SettingsFixture {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         busySwitch = findByAccessibleName<QCheckBox>(view.get(), "Wait for busy Modbus Device");
         ASSERT_NE(busySwitch, nullptr);
-    }
-
-    void clickBusySwitch() {
-        QStyleOptionButton option;
-        option.initFrom(busySwitch);
-        const QRect indicator =
-            busySwitch->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, busySwitch);
-        QTest::mouseClick(busySwitch, Qt::LeftButton, {}, indicator.center());
     }
 
     std::shared_ptr<StreamReader> start() {
@@ -66,7 +55,7 @@ struct BusyDeviceSettingTest : SettingsFixture {
 } // namespace
 
 TEST_F(BusyDeviceSettingTest, SwitchedOnASecondExecutionWaitsAndSwitchedOffItEndsBusyAtOnce) {
-    clickBusySwitch();
+    clickCheckBox(busySwitch);
     ASSERT_TRUE(row->waitOnModbusDeviceBusy());
     {
         auto first = start();
@@ -80,7 +69,7 @@ TEST_F(BusyDeviceSettingTest, SwitchedOnASecondExecutionWaitsAndSwitchedOffItEnd
             << "the second execution did not wait for the first to let the Device go";
     }
 
-    clickBusySwitch();
+    clickCheckBox(busySwitch);
     ASSERT_FALSE(row->waitOnModbusDeviceBusy());
     {
         auto first = start();

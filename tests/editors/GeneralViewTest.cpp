@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyleOptionButton>
 
 using DBSchemaV1::DBModelApp;
 
@@ -31,13 +30,6 @@ struct GeneralViewTest : SettingsFixture {
         ASSERT_TRUE(waitSwitch && loggingSwitch && level && size && count && defaults);
     }
 
-    static void click(QCheckBox* box) {
-        QStyleOptionButton option;
-        option.initFrom(box);
-        const QRect indicator =
-            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
-    }
     static void step(ValueStepper* stepper, Qt::Key key, int times = 1) {
         for (int i = 0; i < times; ++i) {
             QTest::keyClick(stepper, key);
@@ -108,7 +100,7 @@ TEST_F(GeneralViewTest, UntickingLoggingGreysTheLevelAndBothStepperRowsAndKeepsT
     startLogging();
     open();
     EXPECT_TRUE(level->isEnabled());
-    click(loggingSwitch);
+    clickCheckBox(loggingSwitch);
 
     EXPECT_FALSE(row->logging());
     EXPECT_FALSE(logger.logEnabled());
@@ -123,7 +115,7 @@ TEST_F(GeneralViewTest, UntickingLoggingGreysTheLevelAndBothStepperRowsAndKeepsT
     EXPECT_EQ(count->value(), 5u);
     EXPECT_EQ(row->logLevel(), QStringLiteral("DEBUG"));
 
-    click(loggingSwitch);
+    clickCheckBox(loggingSwitch);
     EXPECT_TRUE(row->logging());
     EXPECT_TRUE(logger.logEnabled());
     EXPECT_TRUE(level->isEnabled() && size->isEnabled() && count->isEnabled());
@@ -305,7 +297,7 @@ TEST_F(GeneralViewTest, LoggerFollowsAtOnceWhenLoggingIsSwitchedOn) {
     row->setLogging(false); // as seeding leaves it: configured, switched off
     logger.setLogEnabled(false);
     open();
-    click(loggingSwitch);
+    clickCheckBox(loggingSwitch);
     level->setFocus();
     QTest::keyClick(level, Qt::Key_Down); // INFO -> DEBUG
     ASSERT_EQ(row->logLevel(), QStringLiteral("DEBUG"));
@@ -336,7 +328,7 @@ TEST(GeneralViewWithoutRowTest, EditsAnUnsavedRowWhoseLoggingStillReachesTheLogg
     ASSERT_NE(loggingSwitch, nullptr);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    loggingSwitch->click();
+    clickCheckBox(loggingSwitch);
     EXPECT_TRUE(view->appSettingsRow().logging());
     EXPECT_TRUE(logger.logEnabled());
     view->resetToDefaults();

@@ -18,12 +18,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
+
+// Clicks a check box's indicator, as a user does.
+inline void clickCheckBox(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
 
 class SettingsFixture : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
@@ -78,7 +79,13 @@ TEST(ValueStepperTest, ValueOutsideTheRangeIsShownAsItIsAndStepsToTheNearestBoun
         stepper.setValue(c.stored);
         EXPECT_EQ(stepper.value(), c.stored);
         EXPECT_EQ(shownText(stepper), QString::number(c.stored));
-        EXPECT_EQ(stepper.property("value").toULongLong(), c.stored);
+        // What a screen reader reads: the number and the range.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&stepper);
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->valueInterface(), nullptr);
+        EXPECT_EQ(accessible->valueInterface()->currentValue().toULongLong(), c.stored);
+        EXPECT_EQ(accessible->valueInterface()->minimumValue().toULongLong(), 1u);
+        EXPECT_EQ(accessible->valueInterface()->maximumValue().toULongLong(), 100u);
         QTest::keyClick(&stepper, c.key);
         EXPECT_EQ(stepper.value(), c.after);
     }
