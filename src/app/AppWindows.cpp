@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include "app/AboutView.h"
+#include "app/Welcome.h"
 #include "app/WindowRegistry.h"
 #include "editors/AppSettings.h"
 #include "logging/FileLogger.h"
@@ -8,6 +10,12 @@
 
 void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
+
+    registry.registerWindow(about, [] {
+        static const CompiledAppVersion version;
+        return new AboutView(version);
+    });
+    registry.registerWindow(welcome, [] { return new Welcome; });
 
     registry.registerWindow(appSettings, [&context = services.context] {
         return new AppSettings(context, FileLogger::shared());
@@ -21,8 +29,4 @@ void AppWindows::registerAll(const AppWindowServices& services) {
         window->resize(400, 300);
         return window;
     });
-}
-
-void AppWindows::openAtLaunch(WindowRegistry& registry) {
-    registry.openWindow(readRequestsWindow);
 }

@@ -20,12 +20,12 @@ struct AppWindowServices {
 class AppWindows {
 public:
     // Single windows.
+    static inline const QString about = QStringLiteral("About");
+    static inline const QString welcome = QStringLiteral("Welcome");
     static inline const QString appSettings = QStringLiteral("AppSettings");
     static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
     // Window groups.
     static inline const QString readRequestResults = QStringLiteral("Read Request Results");
 
     static void registerAll(const AppWindowServices& services);
-    // The windows opened at launch.
-    static void openAtLaunch(WindowRegistry& registry);
 };

@@ -1,0 +1,112 @@
+#include "app/Welcome.h"
+
+#include "app/AppLinks.h"
+#include "app/FixedWidthSizer.h"
+#include "app/LogoLabel.h"
+#include "app/ModbusQuillonApp.h"
+#include "widgets/TextStyles.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int logoSize = 100;
+constexpr int margin = 20;
+
+QLabel* textRow(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+Welcome::Welcome(QWidget* parent)
+    : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Welcome"));
+
+    auto* content = new QWidget(this);
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(margin, margin, margin, margin);
+
+    rows->addWidget(new LogoLabel(logoSize, content));
+
+    rows->addSpacing(20);
+    QLabel* welcome = textRow(QStringLiteral("Welcome"), content);
+    TextStyles::apply(welcome, TextStyle::title);
+    welcome->setAlignment(Qt::AlignHCenter);
+    rows->addWidget(welcome);
+
+    rows->addSpacing(5);
+    QLabel* thanks =
+        textRow(QStringLiteral("Thank you for downloading Modbus Quillon for Linux."), content);
+    QFont bold = thanks->font();
+    bold.setBold(true);
+    thanks->setFont(bold);
+    thanks->setAlignment(Qt::AlignHCenter);
+    rows->addWidget(thanks);
+
+    rows->addSpacing(20);
+    QLabel* quickStart = textRow(QStringLiteral("Quick start"), content);
+    TextStyles::apply(quickStart, TextStyle::title3);
+    rows->addWidget(quickStart);
+
+    rows->addWidget(textRow(QStringLiteral("Using the Settings menu, add a new Device, a new "
+                                           "Request and a new Write Request Panel as outlined in "
+                                           "the steps below:"),
+                            content));
+    rows->addSpacing(5);
+    rows->addWidget(textRow(QStringLiteral("1. Add a new Modbus TCP Device"), content));
+    rows->addWidget(
+        textRow(QStringLiteral(
+                    "2. Add a new Write Request supported by your Device.  e.g. Write Single Coil"),
+                content));
+    rows->addWidget(textRow(
+        QStringLiteral("3. Create a new Write Request Panel and add your Write Request"), content));
+    rows->addSpacing(5);
+    rows->addWidget(textRow(QStringLiteral("4. Using menu option File \u2192 Write Request, select "
+                                           "and open your new Write Request button panel"),
+                            content));
+    rows->addWidget(textRow(QStringLiteral("5. Select the button in the Request panel to send the "
+                                           "Modbus TCP Request to your Device"),
+                            content));
+
+    rows->addSpacing(10);
+    QLabel* simple = textRow(QStringLiteral("It's that simple!"), content);
+    QFont italic = simple->font();
+    italic.setItalic(true);
+    simple->setFont(italic);
+    rows->addWidget(simple);
+
+    // One label keeps the text and its link on one line with the blank
+    // between them; the link is handed to the browser here, never by Qt.
+    rows->addSpacing(10);
+    m_link = new QLabel(content);
+    m_link->setTextFormat(Qt::RichText);
+    m_link->setWordWrap(true);
+    m_link->setText(
+        QStringLiteral("For more information, please see the <a href=\"%1\">User "
+                       "Guide.</a>")
+            .arg(AppLinks::url(AppLinks::welcomeUserGuidePath).toString(QUrl::FullyEncoded)));
+    m_link->setOpenExternalLinks(false);
+    m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_link, &QLabel::linkActivated, this,
+            [] { AppLinks::open(AppLinks::welcomeUserGuidePath); });
+    rows->addWidget(m_link);
+
+    m_showOnStartup = new QCheckBox(QStringLiteral("Show on startup"), content);
+    m_showOnStartup->setAccessibleDescription(
+        QStringLiteral("Select to show this window at application start"));
+    m_showOnStartup->setChecked(ModbusQuillonApp::showWelcomeOnStartup());
+    connect(m_showOnStartup, &QCheckBox::toggled, this,
+            [](bool checked) { ModbusQuillonApp::setShowWelcomeOnStartup(checked); });
+    rows->addWidget(m_showOnStartup);
+
+    setCentralWidget(content);
+    FixedWidthSizer::apply(content, contentWidth);
+    // The window follows its content, menu bar included.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
