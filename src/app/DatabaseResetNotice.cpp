@@ -44,7 +44,7 @@ DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
     buttons->addWidget(m_ok);
     rows->addLayout(buttons);
 
-    FixedWidthSizer::apply(this, width);
+    FixedWidthSizer::apply(this, fixedWidth);
 }
 
 void DatabaseResetNotice::dismiss() {

@@ -13,7 +13,7 @@ class DatabaseResetNotice : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int width = 480;
+    static constexpr int fixedWidth = 480;
     static inline const QString message = QStringLiteral(
         "The application database could not be opened and had to be recreated.\n\n"
         "Previously saved Devices, Requests, Macros, Panels and application settings must be "

@@ -67,7 +67,7 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     buttons->addWidget(m_close);
     rows->addLayout(buttons);
 
-    FixedWidthSizer::apply(this, width);
+    FixedWidthSizer::apply(this, fixedWidth);
     showChecking();
 }
 

@@ -15,7 +15,7 @@ class UpdateCheckWindow : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int width = 440;
+    static constexpr int fixedWidth = 440;
 
     explicit UpdateCheckWindow(QString currentVersion, QWidget* parent = nullptr);
 

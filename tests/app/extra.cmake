@@ -9,3 +9,9 @@ foreach(test_source IN LISTS tests)
         MQ_STARTUP_DRIVER="$<TARGET_FILE:app_StartupDriver>")
     add_dependencies(app_${test_name} app_StartupDriver modbusquillon)
 endforeach()
+
+# Test helpers with signals or slots, compiled by moc into every app test.
+foreach(test_source IN LISTS tests)
+    get_filename_component(test_name ${test_source} NAME_WE)
+    target_sources(app_${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/UrlCapture.h)
+endforeach()
