@@ -15,7 +15,7 @@ class AboutView : public QMainWindow {
 public:
     static constexpr int contentWidth = 350;
     static inline const QString rightsNotice =
-        QStringLiteral("Copyright \u00A9 2026 The Modbus Quillon developers");
+        QStringLiteral("\u00A9 2026 The Modbus Quillon developers");
 
     explicit AboutView(const AppVersionProvider& version, QWidget* parent = nullptr);
 

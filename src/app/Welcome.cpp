@@ -103,7 +103,7 @@ Welcome::Welcome(QWidget* parent)
     m_showOnStartup->setChecked(ModbusQuillonApp::showWelcomeOnStartup());
     connect(m_showOnStartup, &QCheckBox::toggled, this,
             [](bool checked) { ModbusQuillonApp::setShowWelcomeOnStartup(checked); });
-    rows->addWidget(m_showOnStartup);
+    rows->addWidget(m_showOnStartup, 0, Qt::AlignLeft);
 
     setCentralWidget(content);
     FixedWidthSizer::apply(content, contentWidth);
