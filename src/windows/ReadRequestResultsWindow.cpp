@@ -32,7 +32,7 @@ namespace {
 
 constexpr int initialWidth = 464;
 constexpr int initialHeight = 250;
-// The narrowest content: the width the window is created at, less its margins.
+// The narrowest content fills the window at the width it is created at.
 constexpr int minimumContentWidth = initialWidth - 2 * 12;
 
 int s_liveRefreshLoops = 0;
@@ -120,10 +120,12 @@ void ReadRequestResultsWindow::buildContent() {
     // room to spare stays below and to the right.
     auto* column = new QWidget(central);
     column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    column->setMinimumWidth(minimumContentWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
+    // A floor for the width that still lets wider content widen the column
+    // (an explicit minimum width would cap the column's minimum there).
+    layout->addSpacerItem(new QSpacerItem(minimumContentWidth, 0, QSizePolicy::Fixed));
     outer->addWidget(column, 0, Qt::AlignTop | Qt::AlignLeft);
 
     m_notFound = new ContentUnavailableView(
@@ -207,6 +209,18 @@ void ReadRequestResultsWindow::buildContent() {
     TextStyles::makeSecondary(m_waiting);
     main->addWidget(m_waiting);
 
+    // Names by which tests and tools find the parts.
+    m_notFound->setObjectName(QStringLiteral("notFound"));
+    m_name->setObjectName(QStringLiteral("requestName"));
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_pickerBox->setObjectName(QStringLiteral("refreshIntervalPicker"));
+    m_deviceLine->setObjectName(QStringLiteral("deviceLine"));
+    m_functionLine->setObjectName(QStringLiteral("functionLine"));
+    m_identification->setObjectName(QStringLiteral("identification"));
+    m_coilGrid->setObjectName(QStringLiteral("coilGrid"));
+    m_registerMatrix->setObjectName(QStringLiteral("registerMatrix"));
+    m_failureLine->setObjectName(QStringLiteral("failureLine"));
+    m_waiting->setObjectName(QStringLiteral("waiting"));
     setCentralWidget(central);
 }
 

@@ -30,7 +30,9 @@ void ValueGridView::setMetrics(const Metrics& metrics) {
     m_metrics = metrics;
     horizontalHeader()->setDefaultSectionSize(metrics.cellWidth + metrics.columnSpacing);
     verticalHeader()->setDefaultSectionSize(metrics.cellHeight + metrics.rowSpacing);
-    setViewportMargins(metrics.padding);
+    QMargins margins = metrics.padding;
+    margins.setBottom(0);
+    setViewportMargins(margins);
     verticalScrollBar()->setSingleStep((metrics.cellHeight + metrics.rowSpacing) / 3);
     updateGeometry();
 }
@@ -43,8 +45,11 @@ void ValueGridView::watchModel() {
 
 QSize ValueGridView::sizeHint() const {
     const int rows = model() != nullptr ? model()->rowCount() : 0;
-    const int contentHeight = m_metrics.padding.top() + m_metrics.padding.bottom() +
-                              rows * (m_metrics.cellHeight + m_metrics.rowSpacing);
+    // Each row carries the spacing after it, so the last row's spacing serves
+    // as the bottom padding (see setMetrics).
+    const int contentHeight =
+        m_metrics.padding.top() + (rows > 0 ? rows * (m_metrics.cellHeight + m_metrics.rowSpacing)
+                                            : m_metrics.padding.bottom());
     const int height = std::min(contentHeight, m_metrics.maximumHeight);
     int width = m_metrics.padding.left() + m_metrics.padding.right() +
                 m_metrics.columns * (m_metrics.cellWidth + m_metrics.columnSpacing);

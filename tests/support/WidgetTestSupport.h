@@ -13,6 +13,12 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Grabs the widget as drawn and writes it to <build>/screenshots/<name>.png;
 // returns the file's path (empty when it could not be written).
