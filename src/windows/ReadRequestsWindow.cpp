@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int lineGap = 4;
@@ -94,7 +96,21 @@ ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults open
     layout->addWidget(m_empty, 1);
 
     m_list = new QListView(central);
+    // When the selected Request leaves the list, the list would select its
+    // neighbour; the selection ends with the Request instead. Connected before
+    // the list sees the model, so this runs before the list reacts.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                const auto* selected = selectedRequest();
+                const int row = selected != nullptr ? m_model->rowOf(selected->requestID()) : -1;
+                m_selectedRowLeaving = row >= first && row <= last;
+            });
     m_list->setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (std::exchange(m_selectedRowLeaving, false)) {
+            m_list->selectionModel()->clear();
+        }
+    });
     m_list->setItemDelegate(new RequestRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -47,6 +47,7 @@ private:
     OpenResults m_openResults;
     ReadRequestListModel* m_model;
     std::optional<QUuid> m_selectedRequestID;
+    bool m_selectedRowLeaving = false;
     ContentUnavailableView* m_empty = nullptr;
     QListView* m_list = nullptr;
     QPushButton* m_open = nullptr;
