@@ -36,6 +36,22 @@ constexpr int initialHeight = 250;
 constexpr int minimumContentWidth = initialWidth - 2 * 12;
 
 int s_liveRefreshLoops = 0;
+int s_liveEventTasks = 0;
+
+// Counts a coroutine as live for as long as the guard is in its frame.
+class LiveCount {
+public:
+    explicit LiveCount(int& count)
+        : m_count(count) {
+        ++m_count;
+    }
+    ~LiveCount() { --m_count; }
+    LiveCount(const LiveCount&) = delete;
+    LiveCount& operator=(const LiveCount&) = delete;
+
+private:
+    int& m_count;
+};
 
 QLabel* plainLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -89,6 +105,10 @@ ReadRequestResultsWindow::~ReadRequestResultsWindow() {
 
 int ReadRequestResultsWindow::liveRefreshLoops() {
     return s_liveRefreshLoops;
+}
+
+int ReadRequestResultsWindow::liveEventTasks() {
+    return s_liveEventTasks;
 }
 
 bool ReadRequestResultsWindow::isFloating() const {
@@ -307,6 +327,7 @@ void ReadRequestResultsWindow::follow(QUuid executionID, ExecutionEventStream st
 QCoro::Task<> ReadRequestResultsWindow::monitorEvents(QPointer<ReadRequestResultsWindow> window,
                                                       ExecutionEventStream stream,
                                                       QUuid executionID, std::stop_token stop) {
+    const LiveCount live(s_liveEventTasks);
     while (true) {
         std::optional<ExecutionEvent> event = co_await stream.next();
         // The window may have closed while the stream was quiet.
@@ -412,10 +433,7 @@ void ReadRequestResultsWindow::stopRefresh() {
 QCoro::Task<> ReadRequestResultsWindow::refreshLoop(QPointer<ReadRequestResultsWindow> window,
                                                     std::chrono::milliseconds period,
                                                     std::stop_token stop) {
-    ++s_liveRefreshLoops;
-    struct Count {
-        ~Count() { --s_liveRefreshLoops; }
-    } count;
+    const LiveCount live(s_liveRefreshLoops);
 
     std::int64_t deadline = suspendAwareMilliseconds() + period.count();
     while (!stop.stop_requested()) {

@@ -73,8 +73,10 @@ public:
     std::int64_t refreshIntervalSeconds() const { return m_refreshIntervalSeconds; }
     bool isRefreshing() const { return m_refreshStop.has_value(); }
     bool isFloating() const;
-    // Refresh loops of every results window that have not ended yet.
+    // Refresh loops and event tasks of every results window that have not
+    // ended yet (an event task outlives its window until its stream ends).
     static int liveRefreshLoops();
+    static int liveEventTasks();
 
 private:
     DBSchemaV1::DBModelRequest* request() const;

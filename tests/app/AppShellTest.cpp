@@ -144,4 +144,5 @@ TEST_F(ShellFixture, OpeningTheSameRequestTwiceGivesOneResultsWindowAndTheChoose
     results->close();
     ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
+    EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
 }

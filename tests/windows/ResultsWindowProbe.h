@@ -64,8 +64,11 @@ protected:
 
     ~ResultsWindowFixture() override {
         window.reset();
-        // Runs the window let go of finish before the engine goes.
+        // Runs the window let go of, and the tasks that followed them, end
+        // before the engine goes.
         waitUntil([this] { return harness.engine().registeredCount() == 0; });
+        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
+        waitUntil([] { return ReadRequestResultsWindow::liveRefreshLoops() == 0; });
     }
 
     DBSchemaV1::DBModelRequest*
