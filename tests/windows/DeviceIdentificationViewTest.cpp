@@ -118,6 +118,9 @@ TEST(ReadResultTexts, ExceptionNames) {
 // The real engine against a scripted identification server.
 class IdentificationResults : public ResultsWindowFixture {
 protected:
+    IdentificationResults()
+        : ResultsWindowFixture({.timeoutSeconds = 0.5}) {}
+
     DBModelRequest* identificationRequest() {
         auto* identifying = harness.store.device(identification.port());
         return harness.store.request(identifying, harness.store.function(43));

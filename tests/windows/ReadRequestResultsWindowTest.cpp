@@ -32,6 +32,13 @@ const Bytes twoRegisters = {0x03, 0x04, 0x00, 0xAB, 0xFF, 0xFF};
 
 using ResultsWindow = ResultsWindowFixture;
 
+// For runs that end in a time-out.
+class QuickTimeouts : public ResultsWindowFixture {
+protected:
+    QuickTimeouts()
+        : ResultsWindowFixture({.timeoutSeconds = 0.5}) {}
+};
+
 TEST_F(ResultsWindow, OpensWithTitleSizeAndHeaderAndReadsAtOnce) {
     server.setDefaultScript(Script().receiveRequest().pause(300ms).reply(twoRegisters));
     DBModelRequest* shown = request(3, readsTwoRegisters);
@@ -60,7 +67,7 @@ TEST_F(ResultsWindow, OpensWithTitleSizeAndHeaderAndReadsAtOnce) {
 }
 
 // One row per case of a run's result, each from the real engine.
-TEST_F(ResultsWindow, EachKindOfResultShowsItsValuesOrItsLine) {
+TEST_F(QuickTimeouts, EachKindOfResultShowsItsValuesOrItsLine) {
     struct Row {
         const char* name;
         std::uint8_t code;
@@ -179,7 +186,7 @@ TEST_F(ResultsWindow, CancelledRunFromAScriptedStream) {
     EXPECT_FALSE(window->executionID().has_value());
 }
 
-TEST_F(ResultsWindow, ValuesOfOneKindReplaceTheOtherAndFailuresKeepThem) {
+TEST_F(QuickTimeouts, ValuesOfOneKindReplaceTheOtherAndFailuresKeepThem) {
     server.addConnectionScript(Script().receiveRequest().reply(threeCoils));
     server.addConnectionScript(Script().receiveRequest().reply(twoRegisters));
     server.setDefaultScript(Script().receiveRequest()); // then silence: a time-out

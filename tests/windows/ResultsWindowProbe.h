@@ -59,7 +59,8 @@ private:
 // results window opened on a Request.
 class ResultsWindowFixture : public ::testing::Test {
 protected:
-    explicit ResultsWindowFixture(EngineHarness::Options options = {.timeoutSeconds = 0.5})
+    // Time-outs long enough for a loaded machine; tests of time-outs shorten them.
+    explicit ResultsWindowFixture(EngineHarness::Options options = {.timeoutSeconds = 3.0})
         : harness(options) {}
 
     ~ResultsWindowFixture() override {
