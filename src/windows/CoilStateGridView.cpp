@@ -4,49 +4,34 @@
 #include "widgets/TextStyles.h"
 #include "windows/CoilStateGridModel.h"
 #include "windows/LED.h"
+#include "windows/ValueCellDelegate.h"
 
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int labelGap = 4;
 
-class CoilCellDelegate final : public QStyledItemDelegate {
+class CoilCellDelegate final : public ValueCellDelegate {
 public:
-    explicit CoilCellDelegate(ValueGridView* view)
-        : QStyledItemDelegate(view)
-        , m_view(view) {}
+    using ValueCellDelegate::ValueCellDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        if (!index.data(ValueGridModel::ValueRole).isValid()) {
-            return;
-        }
-        const QRect cell = ValueGridView::cellArea(option.rect, m_view->metrics());
+protected:
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QRect& cell) const override {
         const bool on = index.data(ValueGridModel::ValueRole).toBool();
         const QRect lamp(cell.left(), cell.top(), cell.width(), CoilStateGridView::ledSize);
         LED(on ? NamedColours::green() : NamedColours::gray(), CoilStateGridView::ledSize,
             CoilStateGridView::ledSize)
             .paint(painter, lamp);
 
-        painter->save();
         painter->setFont(TextStyles::font(TextStyle::caption2));
         painter->setPen(NamedColours::secondaryText(option.palette));
         const QRect label(cell.left(), lamp.bottom() + 1 + labelGap, cell.width(),
                           cell.bottom() - lamp.bottom() - labelGap);
         painter->drawText(label, Qt::AlignHCenter | Qt::AlignTop,
                           index.data(Qt::DisplayRole).toString());
-        if (option.state.testFlag(QStyle::State_HasFocus)) {
-            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1.5));
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->drawRoundedRect(QRectF(cell).adjusted(-2, -2, 2, 2), 4, 4);
-        }
-        painter->restore();
     }
-
-private:
-    ValueGridView* m_view;
 };
 
 } // namespace

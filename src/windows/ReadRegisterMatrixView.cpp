@@ -3,10 +3,9 @@
 #include "widgets/NamedColours.h"
 #include "widgets/TextStyles.h"
 #include "windows/RegisterMatrixModel.h"
+#include "windows/ValueCellDelegate.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -18,47 +17,39 @@ QFont addressFont() {
     return TextStyles::font(TextStyle::caption2);
 }
 
-class RegisterCellDelegate final : public QStyledItemDelegate {
+class RegisterCellDelegate final : public ValueCellDelegate {
 public:
-    explicit RegisterCellDelegate(ValueGridView* view)
-        : QStyledItemDelegate(view)
-        , m_view(view) {}
+    using ValueCellDelegate::ValueCellDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        if (!index.data(ValueGridModel::ValueRole).isValid()) {
-            return;
-        }
-        const QRect cell = ValueGridView::cellArea(option.rect, m_view->metrics());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-
-        const QFontMetrics addressMetrics(addressFont());
-        const QRect address(cell.left(), cell.top(), cell.width(), addressMetrics.height());
+protected:
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QRect& cell) const override {
+        const QRect address = addressArea(cell);
         painter->setFont(addressFont());
         painter->setPen(NamedColours::secondaryText(option.palette));
         painter->drawText(address, Qt::AlignCenter,
                           index.data(ValueGridModel::AddressRole).toString());
 
-        const QRect value(cell.left(), address.bottom() + 1 + labelGap, cell.width(),
-                          cell.bottom() - address.bottom() - labelGap);
+        const QRect value = valueArea(cell);
         painter->setPen(Qt::NoPen);
         painter->setBrush(NamedColours::quaternaryFill(option.palette));
         painter->drawRoundedRect(value, cornerRadius, cornerRadius);
         painter->setFont(option.font);
         painter->setPen(option.palette.color(QPalette::WindowText));
         painter->drawText(value, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
-        if (option.state.testFlag(QStyle::State_HasFocus)) {
-            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(value).adjusted(-1.5, -1.5, 1.5, 1.5), cornerRadius,
-                                     cornerRadius);
-        }
-        painter->restore();
     }
 
+    QRectF focusArea(const QRect& cell) const override { return valueArea(cell); }
+
 private:
-    ValueGridView* m_view;
+    static QRect addressArea(const QRect& cell) {
+        return {cell.left(), cell.top(), cell.width(), QFontMetrics(addressFont()).height()};
+    }
+    static QRect valueArea(const QRect& cell) {
+        const QRect address = addressArea(cell);
+        return {cell.left(), address.bottom() + 1 + labelGap, cell.width(),
+                cell.bottom() - address.bottom() - labelGap};
+    }
 };
 
 } // namespace
