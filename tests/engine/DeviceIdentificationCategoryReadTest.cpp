@@ -152,6 +152,11 @@ const CategoryCase basicCases[] = {
      {{{1, 0}, page(1, 0x01, true, 1, objects({0}))}, {{1, 1}, RequestExecutionResult::timeout()}},
      Outcome::partial(result(1, 0x01, objects({0})), Failure::timeout()),
      {{1, 0}, {1, 1}}},
+    // An accepted page makes a later failure partial, though it held no object of the category.
+    {"TimeoutAfterAContinuationWithoutObjects",
+     {{{1, 0}, page(1, 0x01, true, 1, objects({4}))}, {{1, 1}, RequestExecutionResult::timeout()}},
+     Outcome::partial(result(1, 0x01, {}), Failure::timeout()),
+     {{1, 0}, {1, 1}}},
     {"ExceptionOnTheFirstRead",
      {{{1, 0}, RequestExecutionResult::modbusException(1)}},
      Outcome::failed(Failure::modbusException(1)),

@@ -230,6 +230,24 @@ TEST_F(ExecutionManagerTest, CancelRightAfterStartMakesNoConnection) {
     EXPECT_FALSE(manager->deviceReservationManager().isReserved(deviceID()));
 }
 
+// The task's first step comes only after startRequest has returned: a free
+// Device is not reserved yet, and a busy one (waiting off) has not yet
+// refused an execution that is cancelled right after its start.
+TEST_F(ExecutionManagerTest, TaskTakesItsFirstStepOnlyAfterTheStartReturns) {
+    server.addConnectionScript(FakeModbusServer::Script().receiveRequest()); // never answers
+    auto* request = readRequest();
+    start(*request);
+    EXPECT_FALSE(manager->deviceReservationManager().isReserved(deviceID()));
+    ASSERT_TRUE(
+        spinUntil([&] { return manager->deviceReservationManager().isReserved(deviceID()); }, 2s));
+
+    const QUuid refused = start(*request);
+    auto reader = read(refused);
+    manager->cancelExecution(refused);
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 1s));
+    EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
+}
+
 TEST_F(ExecutionManagerTest, CancelWhileConnectingEndsTheStreamAndFreesTheDeviceAtOnce) {
     FullBacklogListener listener;
     if (!listener.stalled()) {

@@ -173,6 +173,18 @@ struct ValidationCase {
 class MacroValidationTest : public MacroExecutionTest,
                             public ::testing::WithParamInterface<ValidationCase> {};
 
+// A Macro of one Write Single Register step whose Function's type is `type`:
+// anything but exactly "Write" refuses it.
+std::string stepOfRequestType(MacroExecutionTest& test, DBModelMacro*& m, const QString& type) {
+    m = test.macro();
+    auto* function = test.store.function(6);
+    function->setRequestType(type);
+    auto* request = test.writeRequest("Typed", 1);
+    request->setFunction(function);
+    test.step(m, request, 0, 0);
+    return std::string("Request 'Typed' is not a Write Request.");
+}
+
 const ValidationCase validationCases[] = {
     {"DisabledWithoutSteps",
      [](MacroExecutionTest& test, DBModelMacro*& m) {
@@ -210,6 +222,14 @@ const ValidationCase validationCases[] = {
          request->setModBusRegisterQuantity(1);
          test.step(m, request, 0, 0);
          return std::string("Request 'Reader' is not a Write Request.");
+     }},
+    {"LowercaseWriteType",
+     [](MacroExecutionTest& test, DBModelMacro*& m) {
+         return stepOfRequestType(test, m, QStringLiteral("write"));
+     }},
+    {"EmptyRequestType",
+     [](MacroExecutionTest& test, DBModelMacro*& m) {
+         return stepOfRequestType(test, m, {});
      }},
     {"NegativeDelayBeforeDisabled",
      [](MacroExecutionTest& test, DBModelMacro*& m) {

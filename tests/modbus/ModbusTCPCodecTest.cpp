@@ -79,6 +79,11 @@ const DecodeCase decodeCases[] = {
      concat(header(0x9999, 7, 255, 9), concat({0x03}, Bytes(253, 0))),
      {0x03},
      ModbusTCPCodecError::invalidADULength},
+    // The identifier is compared whole: the low byte alone matches here.
+    {"transactionHighByte",
+     concat(header(0x0002, 0, 3, 1), {0x03, 0x00}),
+     {0x03},
+     ModbusTCPCodecError::transactionIdentifierMismatch},
     {"wrongTransactionAndProtocol",
      concat(header(0x0103, 1, 3, 1), {0x03, 0x00}),
      {0x03},

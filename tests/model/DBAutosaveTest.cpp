@@ -4,6 +4,7 @@
 #include "ModelTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 using namespace DBSchemaV1;
@@ -45,6 +46,23 @@ TEST_F(DBAutosaveTest, AnEditIsSavedShortlyAfterwardsWithoutAnExplicitSave) {
     // An independent context is not saved automatically.
     auto other = container->makeContext();
     EXPECT_FALSE(other->autosaveEnabled());
+}
+
+// The delay counts from the first unsaved change: a steady typist, editing far
+// more often than the delay, still has the work saved while still typing.
+TEST_F(DBAutosaveTest, SteadyEditsAreSavedWithoutWaitingForAPause) {
+    auto container = open(200);
+    DBModelContext& main = container->mainContext();
+    auto* panel = main.create<DBModelPanel>(QStringLiteral("0"), true);
+    QSignalSpy saved(&main, &DBModelContext::saved);
+
+    const QDeadlineTimer editing(5000); // 25 delays
+    int edits = 0;
+    do {
+        panel->setName(QString::number(++edits));
+    } while (!saved.wait(10) && !editing.hasExpired());
+    ASSERT_EQ(saved.count(), 1) << "no save during " << edits << " edits";
+    EXPECT_EQ(storedName<DBModelPanel>(*container), QString::number(edits));
 }
 
 TEST_F(DBAutosaveTest, QuitSavesPendingEdits) {
