@@ -1,7 +1,5 @@
 #include "windows/ReadRequestListModel.h"
 
-#include "modbus/EventLoopResumer.h"
-#include "model/DBModelContext.h"
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
 
@@ -10,18 +8,13 @@ using DBSchemaV1::DBModelRequest;
 ReadRequestListModel::ReadRequestListModel(DBModelContext& context, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_requests(DBQueryModel::create<DBModelRequest>(
-          context, {.sortBy = {dbSortBy(&DBModelRequest::name)}})) {
+          context, {.sortBy = {dbSortBy(&DBModelRequest::name)}}, {},
+          // What the filter and the caption read, so that their edits reach
+          // the rows: the query repaints a row they change, and the filter
+          // then takes the row in or out.
+          {"name", "enabled", "device.name", "function.name", "function.requestType"})) {
     setSourceModel(m_requests.get());
-    // The list keeps the query's order; this model only filters.
-    setDynamicSortFilter(false);
-    // Whether a Request is listed, and its caption, depend on its Device and
-    // Function too, whose edits the query does not report as row changes.
-    connect(&context, &DBModelContext::objectInserted, this, [this] { scheduleRefresh(); });
-    connect(&context, &DBModelContext::objectDeleted, this, [this] { scheduleRefresh(); });
-    connect(&context, &DBModelContext::objectChanged, this, [this] { scheduleRefresh(); });
-    connect(&context, &DBModelContext::storeChanged, this, [this] { scheduleRefresh(); });
-    connect(m_requests.get(), &QAbstractItemModel::dataChanged, this,
-            [this] { scheduleRefresh(); });
+    setDynamicSortFilter(true);
 }
 
 ReadRequestListModel::~ReadRequestListModel() = default;
@@ -75,23 +68,5 @@ QVariant ReadRequestListModel::data(const QModelIndex& index, int role) const {
         return request->requestID();
     default:
         return {};
-    }
-}
-
-void ReadRequestListModel::scheduleRefresh() {
-    if (m_refreshScheduled) {
-        return;
-    }
-    m_refreshScheduled = true;
-    EventLoopResumer::runSoon(this, [this] { refresh(); });
-}
-
-void ReadRequestListModel::refresh() {
-    m_refreshScheduled = false;
-    // Rows that stay keep their selection: the filter's update removes and
-    // inserts only the rows whose listing changed.
-    invalidateFilter();
-    if (rowCount() > 0) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
     }
 }

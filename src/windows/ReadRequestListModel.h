@@ -42,9 +42,5 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    void scheduleRefresh();
-    void refresh();
-
     std::unique_ptr<DBQueryModel> m_requests;
-    bool m_refreshScheduled = false;
 };

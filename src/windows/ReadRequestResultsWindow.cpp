@@ -74,7 +74,16 @@ ReadRequestResultsWindow::ReadRequestResultsWindow(DBModelContext& context,
     : QMainWindow(parent)
     , m_executionManager(executionManager)
     , m_requestID(requestID)
-    , m_requests(DBQueryModel::create<DBModelRequest>(context)) {
+    , m_requests(DBQueryModel::create<DBModelRequest>(
+          context,
+          {.predicate =
+               [requestID](const DBModelRequest& r) {
+                   return r.requestID() == requestID;
+               }},
+          {},
+          // What the header, the guard and the refresh handler read.
+          {"requestID", "name", "enabled", "automaticRefreshEnabled", "device.name",
+           "function.name", "function.modBusFunctionValue", "function.requestType"})) {
     setWindowTitle(title);
     m_floatButton = FloatWindowButton::addToToolBar(this);
     buildContent();
@@ -88,10 +97,15 @@ ReadRequestResultsWindow::ReadRequestResultsWindow(DBModelContext& context,
     connect(m_floatButton, &FloatWindowButton::selectedChanged, this,
             &ReadRequestResultsWindow::applyWindowLevel);
 
-    connect(&context, &DBModelContext::objectInserted, this, [this] { scheduleUpdate(); });
-    connect(&context, &DBModelContext::objectDeleted, this, [this] { scheduleUpdate(); });
-    connect(&context, &DBModelContext::objectChanged, this, [this] { scheduleUpdate(); });
-    connect(&context, &DBModelContext::storeChanged, this, [this] { scheduleUpdate(); });
+    // The live query reports the edits that change what the window shows.
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_requests.get(), signal, this, &ReadRequestResultsWindow::scheduleUpdate);
+    }
+    connect(m_requests.get(), &QAbstractItemModel::dataChanged, this,
+            &ReadRequestResultsWindow::scheduleUpdate);
+    connect(m_requests.get(), &QAbstractItemModel::modelReset, this,
+            &ReadRequestResultsWindow::scheduleUpdate);
 
     if (const DBModelRequest* found = request()) {
         m_automaticRefreshEnabled = found->automaticRefreshEnabled();

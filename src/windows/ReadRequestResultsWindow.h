@@ -5,7 +5,8 @@
 //
 // The window holds its Request's requestID, never the Request across a wait:
 // it looks the Request up in a live query at each tick and each result, so
-// edits elsewhere show at once and a deleted Request shows the not-found view.
+// edits elsewhere (of the Request, its Device or its Function) show at once
+// and a deleted Request shows the not-found view.
 // It never writes the store. Closing the window stops its refresh loop and
 // event task and detaches a run still in progress (which goes on in the engine
 // unobserved); this close handling runs once, also when the window is deleted
