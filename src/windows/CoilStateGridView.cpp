@@ -49,6 +49,7 @@ CoilStateGridView::CoilStateGridView(QWidget* parent)
                 .minimumWidth = 440,
                 .maximumHeight = 400});
     setModel(m_model);
+    setAccessibleName(QStringLiteral("Bit values"));
     setItemDelegate(new CoilCellDelegate(this));
     watchModel();
 }

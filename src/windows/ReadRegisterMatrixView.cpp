@@ -72,6 +72,7 @@ ReadRegisterMatrixView::ReadRegisterMatrixView(int columnCount, int columnWidth,
                 .minimumWidth = 0,
                 .maximumHeight = 400});
     setModel(m_model);
+    setAccessibleName(QStringLiteral("Register values"));
     setItemDelegate(new RegisterCellDelegate(this));
     watchModel();
 }
