@@ -1,6 +1,11 @@
 #include "app/AppWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "editors/Devices.h"
+#include "editors/Functions.h"
+#include "editors/Macros.h"
+#include "editors/Requests.h"
+#include "editors/WriteRequestPanels.h"
 
 #include <QLabel>
 
@@ -14,6 +19,17 @@ void AppWindows::registerAll(const AppWindowServices& services) {
         window->setCentralWidget(new QLabel(QStringLiteral("Read Requests")));
         window->resize(400, 300);
         return window;
+    });
+
+    registry.registerWindow(devices,
+                            [&context = services.context] { return new Devices(context); });
+    registry.registerWindow(functions,
+                            [&context = services.context] { return new Functions(context); });
+    registry.registerWindow(requests,
+                            [&context = services.context] { return new Requests(context); });
+    registry.registerWindow(macros, [&context = services.context] { return new Macros(context); });
+    registry.registerWindow(writeRequestPanelsManager, [&context = services.context] {
+        return new WriteRequestPanels(context);
     });
 }
 
