@@ -50,7 +50,7 @@ void DetailColumn::showForm(QWidget* form) {
     // The form stands at the top; the space below it stays empty.
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(20, 16, 20, 16);
     if (form != nullptr) {
         layout->addWidget(form);
     }

@@ -64,6 +64,7 @@ Function::Function(DBModelFunction& function, QWidget* parent)
     grid->addWidget(m_name, 0, 1);
 
     auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(8);
     codeRow->addWidget(m_code);
     codeRow->addStretch(1);
     codeRow->addWidget(rowLabel(QStringLiteral("Request type:"), m_requestType, this));

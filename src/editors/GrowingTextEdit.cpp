@@ -14,6 +14,8 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent, int maximumLines)
     : QPlainTextEdit(parent)
     , m_maximumLines(std::max(minimumLines, maximumLines)) {
     setTabChangesFocus(true);
+    // Lines wrap at the field's width, so there is nothing to scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The plain text layout measures its document in lines, wrapped lines included.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

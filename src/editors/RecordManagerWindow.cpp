@@ -3,7 +3,7 @@
 #include "editors/RecordSidebar.h"
 #include "widgets/Symbols.h"
 
-#include <QToolBar>
+#include <QHBoxLayout>
 #include <QToolButton>
 
 namespace {
@@ -15,6 +15,7 @@ QToolButton* symbolButton(const QString& symbol, const QString& label, QWidget* 
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
     return button;
 }
 
@@ -25,26 +26,22 @@ RecordManagerWindow::RecordManagerWindow(DBModelContext& context, FileLogger& lo
                                          std::unique_ptr<DBQueryModel> records, QWidget* parent)
     : ManagerWindow(context, texts, std::move(records), parent)
     , m_keeper(context, logger, recordTexts.logComponent, recordTexts.log) {
-    auto* bar = new QToolBar(sidebar());
-    bar->setWindowTitle(QStringLiteral("Toolbar"));
-    bar->setIconSize(QSize(18, 18));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    auto* space = new QWidget(bar);
-    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(space);
-
+    // Flat buttons at the trailing end of the heading's row.
+    auto* bar = new QWidget(sidebar());
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
     m_addButton = symbolButton(QStringLiteral("plus"), recordTexts.addLabel, bar);
-    bar->addWidget(m_addButton);
+    row->addWidget(m_addButton);
     m_deleteButton = symbolButton(QStringLiteral("trash"), recordTexts.deleteLabel, bar);
-    m_deleteSlot = bar->addWidget(m_deleteButton);
-    m_deleteSlot->setVisible(false);
+    m_deleteButton->setVisible(false);
+    row->addWidget(m_deleteButton);
     sidebar()->setToolBar(bar);
 
     connect(m_addButton, &QToolButton::clicked, this, [this] { addRecord(); });
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { deleteSelectedRecord(); });
     connect(this, &ManagerWindow::selectionChanged, this,
-            [this](DBEntity* record) { m_deleteSlot->setVisible(record != nullptr); });
+            [this](DBEntity* record) { m_deleteButton->setVisible(record != nullptr); });
 }
 
 void RecordManagerWindow::setDeleteEnabled(bool enabled) {

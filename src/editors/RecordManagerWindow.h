@@ -43,5 +43,4 @@ private:
     RecordKeeper m_keeper;
     QToolButton* m_addButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
-    QAction* m_deleteSlot = nullptr; // the toolbar's slot of the delete button
 };

@@ -3,6 +3,7 @@
 #include "model/DBQueryModel.h"
 #include "widgets/TextStyles.h"
 
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -21,27 +22,47 @@ RecordSidebar::RecordSidebar(const QString& heading, std::unique_ptr<DBQueryMode
     TextStyles::apply(m_heading, TextStyle::headline);
     m_heading->setContentsMargins(headingIndent, 0, 0, 0);
 
+    // While the rows change, the view moves its selection on its own (to the
+    // neighbour of a removed row): that is not the user's choice. Connected
+    // before the view is given the model, so these run before the view's own.
+    DBQueryModel* model = m_records.get();
+    const auto changing = [this] {
+        m_rowsChanging = true;
+    };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, changing);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, changing);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+
     m_list = new QListView(this);
-    m_list->setModel(m_records.get());
+    m_list->setModel(model);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setAccessibleName(heading);
 
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 6, 0, 0);
-    m_layout->setSpacing(6);
-    m_layout->addWidget(m_heading);
-    m_layout->addWidget(m_list, 1);
-
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &RecordSidebar::userSelectionChanged);
-    DBQueryModel* model = m_records.get();
+    // After the view's own handlers: the selection goes back to its record.
     connect(model, &QAbstractItemModel::rowsInserted, this, &RecordSidebar::followRecord);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordSidebar::followRecord);
     connect(model, &QAbstractItemModel::rowsMoved, this, &RecordSidebar::followRecord);
     connect(model, &QAbstractItemModel::layoutChanged, this, &RecordSidebar::followRecord);
     connect(model, &QAbstractItemModel::modelReset, this, &RecordSidebar::followRecord);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &RecordSidebar::userSelectionChanged);
+
+    // Rows with room to breathe and to be hit.
+    m_list->setStyleSheet(QStringLiteral("QListView::item { padding: 4px 4px; }"));
+
+    m_header = new QHBoxLayout;
+    m_header->setContentsMargins(0, 0, 0, 0);
+    m_header->addWidget(m_heading);
+    m_header->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 2, 8);
+    layout->setSpacing(6);
+    layout->addLayout(m_header);
+    layout->addWidget(m_list, 1);
 }
 
 // The view goes before the model it shows.
@@ -50,7 +71,7 @@ RecordSidebar::~RecordSidebar() {
 }
 
 void RecordSidebar::setToolBar(QWidget* bar) {
-    m_layout->insertWidget(0, bar);
+    m_header->addWidget(bar);
 }
 
 void RecordSidebar::select(DBEntity* record) {
@@ -67,7 +88,7 @@ void RecordSidebar::setSelection(DBEntity* record) {
 }
 
 void RecordSidebar::userSelectionChanged() {
-    if (m_syncing) {
+    if (m_syncing || m_rowsChanging) {
         return;
     }
     const QModelIndexList rows = m_list->selectionModel()->selectedRows();
@@ -75,6 +96,7 @@ void RecordSidebar::userSelectionChanged() {
 }
 
 void RecordSidebar::followRecord() {
+    m_rowsChanging = false;
     const int row = m_selection ? m_records->rowOf(m_selection) : -1;
     QItemSelectionModel* selection = m_list->selectionModel();
     m_syncing = true;

@@ -14,7 +14,7 @@
 
 class QLabel;
 class QListView;
-class QVBoxLayout;
+class QHBoxLayout;
 
 class RecordSidebar : public QWidget {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     // Selects a listed record; nullptr, or a record not listed, clears.
     void select(DBEntity* record);
 
-    // Puts a bar above the heading (the add and delete buttons).
+    // Puts a bar at the trailing end of the heading's row (the add and delete buttons).
     void setToolBar(QWidget* bar);
 
     QListView* list() const { return m_list; }
@@ -46,9 +46,10 @@ private:
     void setSelection(DBEntity* record);
 
     std::unique_ptr<DBQueryModel> m_records;
-    QVBoxLayout* m_layout = nullptr;
+    QHBoxLayout* m_header = nullptr;
     QLabel* m_heading = nullptr;
     QListView* m_list = nullptr;
     QPointer<DBEntity> m_selection;
     bool m_syncing = false;
+    bool m_rowsChanging = false;
 };
