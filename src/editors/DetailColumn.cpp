@@ -20,6 +20,8 @@ DetailColumn::DetailColumn(const QString& hint, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own on the way through the form's fields.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
 
     m_stack = new QStackedLayout(this);
     m_stack->addWidget(m_hint);

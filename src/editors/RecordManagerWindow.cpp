@@ -4,6 +4,7 @@
 #include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QListView>
 #include <QToolButton>
 
 namespace {
@@ -34,9 +35,16 @@ RecordManagerWindow::RecordManagerWindow(DBModelContext& context, FileLogger& lo
     m_addButton = symbolButton(QStringLiteral("plus"), recordTexts.addLabel, bar);
     row->addWidget(m_addButton);
     m_deleteButton = symbolButton(QStringLiteral("trash"), recordTexts.deleteLabel, bar);
+    // Its place is kept while it is hidden, so the add button never moves under the pointer.
+    QSizePolicy keepPlace = m_deleteButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_deleteButton->setSizePolicy(keepPlace);
     m_deleteButton->setVisible(false);
     row->addWidget(m_deleteButton);
     sidebar()->setToolBar(bar);
+    // Tab goes as the eye reads: the buttons, the list, then the form.
+    setTabOrder(m_addButton, m_deleteButton);
+    setTabOrder(m_deleteButton, list());
 
     connect(m_addButton, &QToolButton::clicked, this, [this] { addRecord(); });
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { deleteSelectedRecord(); });
