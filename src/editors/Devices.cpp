@@ -68,17 +68,15 @@ void Devices::updateDeleteButton() {
 }
 
 void Devices::addDevice() {
-    auto device = std::make_unique<DBModelDevice>(QStringLiteral("New Device"),
-                                                  QStringLiteral("192.168.1.200"), 502, 1);
-    const QUuid id = device->deviceID();
-    keeper().add(std::move(device), id);
+    addNew(std::make_unique<DBModelDevice>(QStringLiteral("New Device"),
+                                           QStringLiteral("192.168.1.200"), 502, 1),
+           &DBModelDevice::deviceID);
 }
 
 void Devices::deleteDevice() {
-    DBModelDevice* device = selectedDevice();
     // A Request may have been given this Device since the button was enabled.
-    if (device == nullptr || deviceIsReferenced(device->deviceID())) {
-        return;
+    const DBModelDevice* device = selectedDevice();
+    if (device != nullptr && !deviceIsReferenced(device->deviceID())) {
+        deleteSelected(&DBModelDevice::deviceID);
     }
-    keeper().remove(device, device->deviceID());
 }

@@ -27,14 +27,11 @@ DBModelMacro* Macros::selectedMacro() const {
 }
 
 void Macros::addMacro() {
-    auto record = std::make_unique<DBModelMacro>(QStringLiteral("New Macro"),
-                                                 QStringLiteral("New Macro"), QString(), true);
-    const QUuid id = record->macroID();
-    keeper().add(std::move(record), id);
+    addNew(std::make_unique<DBModelMacro>(QStringLiteral("New Macro"), QStringLiteral("New Macro"),
+                                          QString(), true),
+           &DBModelMacro::macroID);
 }
 
 void Macros::deleteMacro() {
-    if (DBModelMacro* record = selectedMacro()) {
-        keeper().remove(record, record->macroID());
-    }
+    deleteSelected(&DBModelMacro::macroID);
 }

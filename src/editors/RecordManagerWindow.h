@@ -35,7 +35,18 @@ protected:
     virtual void addRecord() = 0;
     virtual void deleteSelectedRecord() = 0;
 
-    RecordKeeper& keeper() { return m_keeper; }
+    // Adds a new record; its identifier is read before the record is handed over.
+    template <class T> void addNew(std::unique_ptr<T> record, QUuid (T::*identifier)() const) {
+        const QUuid id = (record.get()->*identifier)();
+        m_keeper.add(std::move(record), id);
+    }
+    // Deletes the selected record, if any.
+    template <class T> void deleteSelected(QUuid (T::*identifier)() const) {
+        if (auto* record = static_cast<T*>(selection())) {
+            m_keeper.remove(record, (record->*identifier)());
+        }
+    }
+
     // Enables or disables the delete button (shown only with a selection).
     void setDeleteEnabled(bool enabled);
 

@@ -27,14 +27,11 @@ DBModelRequest* Requests::selectedRequest() const {
 }
 
 void Requests::addRequest() {
-    auto record = std::make_unique<DBModelRequest>(true, QStringLiteral("New Request"),
-                                                   QStringLiteral("New Request"));
-    const QUuid id = record->requestID();
-    keeper().add(std::move(record), id);
+    addNew(std::make_unique<DBModelRequest>(true, QStringLiteral("New Request"),
+                                            QStringLiteral("New Request")),
+           &DBModelRequest::requestID);
 }
 
 void Requests::deleteRequest() {
-    if (DBModelRequest* record = selectedRequest()) {
-        keeper().remove(record, record->requestID());
-    }
+    deleteSelected(&DBModelRequest::requestID);
 }

@@ -27,13 +27,10 @@ DBModelPanel* WriteRequestPanels::selectedPanel() const {
 }
 
 void WriteRequestPanels::addPanel() {
-    auto record = std::make_unique<DBModelPanel>(QStringLiteral("New Panel"), true);
-    const QUuid id = record->panelID();
-    keeper().add(std::move(record), id);
+    addNew(std::make_unique<DBModelPanel>(QStringLiteral("New Panel"), true),
+           &DBModelPanel::panelID);
 }
 
 void WriteRequestPanels::deletePanel() {
-    if (DBModelPanel* record = selectedPanel()) {
-        keeper().remove(record, record->panelID());
-    }
+    deleteSelected(&DBModelPanel::panelID);
 }

@@ -2,6 +2,7 @@
 #include "app/AppMenuCommands.h"
 #include "app/AppWindows.h"
 
+#include "MenuTestSupport.h"
 #include "support/EngineHarness.h"
 #include "support/WidgetTestSupport.h"
 
@@ -13,24 +14,6 @@
 #include <QPointer>
 
 namespace {
-
-QMenu* topMenu(QMainWindow* window, const QString& title) {
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->menu() != nullptr && action->text() == title) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
-QAction* item(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
 
 struct ShellFixture : ::testing::Test {
     EngineHarness harness;

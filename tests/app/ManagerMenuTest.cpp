@@ -2,6 +2,7 @@
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
 
+#include "MenuTestSupport.h"
 #include "support/EngineHarness.h"
 #include "support/WidgetTestSupport.h"
 
@@ -18,15 +19,6 @@
 
 namespace {
 
-QMenu* subMenu(const QList<QAction*>& actions, const QString& title) {
-    for (QAction* action : actions) {
-        if (action->menu() != nullptr && action->text() == title) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
 // The texts of a menu's items, "-" for a divider.
 QStringList texts(QMenu* menu) {
     QStringList out;
@@ -34,15 +26,6 @@ QStringList texts(QMenu* menu) {
         out << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     return out;
-}
-
-QAction* item(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 // What a screen reader reads as the control's name.
@@ -62,9 +45,9 @@ TEST_F(ManagerMenuTest, TheApplicationMenuOpensEveryManagerOnce) {
     shell.launch();
     QMainWindow* chooser = shell.registry().window(AppWindows::readRequestsWindow);
     ASSERT_NE(chooser, nullptr);
-    QMenu* application = subMenu(chooser->menuBar()->actions(), AppMenuCommands::applicationMenu);
+    QMenu* application = topMenu(chooser, AppMenuCommands::applicationMenu);
     ASSERT_NE(application, nullptr);
-    QMenu* settings = subMenu(application->actions(), QStringLiteral("Settings..."));
+    QMenu* settings = menuIn(application->actions(), QStringLiteral("Settings..."));
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(texts(settings),
               QStringList({"Devices", "Requests", "-", "Macros", "Write request panels"}));
