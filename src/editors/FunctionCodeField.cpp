@@ -1,12 +1,15 @@
 #include "editors/FunctionCodeField.h"
 
-#include <QFocusEvent>
+#include "editors/FocusOutCommitFilter.h"
+#include "editors/IntegerText.h"
 
 FunctionCodeField::FunctionCodeField(QWidget* parent)
     : QLineEdit(parent) {
     // Not a QIntValidator: it keeps out-of-range text as Intermediate, and then
     // editingFinished never fires.
     connect(this, &QLineEdit::returnPressed, this, &FunctionCodeField::commit);
+    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::focusLost, this,
+            &FunctionCodeField::commit);
 }
 
 void FunctionCodeField::showCode(std::uint8_t code) {
@@ -17,28 +20,8 @@ void FunctionCodeField::showCode(std::uint8_t code) {
 }
 
 std::optional<std::uint8_t> FunctionCodeField::parse(QStringView text) {
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return std::nullopt;
-        }
-        // Checked at every digit, so a long text cannot wrap round.
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > 255) {
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
-void FunctionCodeField::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && !isReadOnly()) {
-        commit();
-    }
+    const auto code = IntegerText::parseUnsigned(text, 10, 255);
+    return code ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*code)) : std::nullopt;
 }
 
 void FunctionCodeField::commit() {

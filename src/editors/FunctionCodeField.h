@@ -1,8 +1,8 @@
 // The text field of a Function's code: plain decimal digits, 0 to 255. The
-// text is read when the user presses Return or leaves the field (not on a
-// trip to the field's own context menu); a text that is not such a number is
-// refused. Either way the owner then shows the stored code again, so a
-// refused text goes back to the code it had.
+// text is read when the user presses Return or leaves the field
+// (FocusOutCommitFilter); a text that is not such a number is refused. Either
+// way the owner then shows the stored code again, so a refused text goes back
+// to the code it had.
 #pragma once
 
 #include <QLineEdit>
@@ -24,9 +24,6 @@ public:
 signals:
     // The user is done with the text: the code it holds, or none when refused.
     void committed(std::optional<std::uint8_t> code);
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void commit();
