@@ -10,6 +10,9 @@ class GrowingTextEdit : public QPlainTextEdit {
 public:
     explicit GrowingTextEdit(QWidget* parent = nullptr, int maximumLines = 8);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fitHeight();
 

@@ -32,6 +32,8 @@ ManagerWindow::ManagerWindow(DBModelContext& context, const Texts& texts,
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({sidebarWidth, detailWidth});
+    // Small enough for a small screen, large enough that a form stays usable.
+    m_splitter->setMinimumSize(600, 340);
     setCentralWidget(m_splitter);
     resize(sidebarWidth + detailWidth, windowHeight);
 

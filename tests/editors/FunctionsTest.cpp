@@ -194,6 +194,12 @@ TEST_F(FunctionsTest, ASeededFunctionIsUnchangedByClicksKeysAndTab) {
     ASSERT_EQ(window->selectedFunction(), writeSingle);
     runEventsFor(std::chrono::milliseconds(100)); // the layout settles
     saveScreenshot(window.get(), QStringLiteral("functions-selected"));
+    window->resize(window->minimumSizeHint());
+    runEventsFor(std::chrono::milliseconds(100));
+    saveScreenshot(window.get(), QStringLiteral("functions-selected-smallest"));
+    window->resize(1100, 700);
+    runEventsFor(std::chrono::milliseconds(100));
+    saveScreenshot(window.get(), QStringLiteral("functions-selected-large"));
 
     // Tab from the list never reaches a field.
     window->list()->setFocus();
