@@ -20,6 +20,8 @@ std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
          {},
          {},
          open(AppWindows::functions)},
+        {settingsMenu, QStringLiteral("Application"), {}, {}, open(AppWindows::appSettings)},
+        MenuCommand::divider(settingsMenu),
         {settingsMenu, QStringLiteral("Devices"), {}, {}, open(AppWindows::devices)},
         {settingsMenu, QStringLiteral("Requests"), {}, {}, open(AppWindows::requests)},
         MenuCommand::divider(settingsMenu),

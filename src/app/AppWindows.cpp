@@ -1,16 +1,22 @@
 #include "app/AppWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "editors/AppSettings.h"
 #include "editors/Devices.h"
 #include "editors/Functions.h"
 #include "editors/Macros.h"
 #include "editors/Requests.h"
 #include "editors/WriteRequestPanels.h"
+#include "logging/FileLogger.h"
 
 #include <QLabel>
 
 void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
+
+    registry.registerWindow(appSettings, [&context = services.context] {
+        return new AppSettings(context, FileLogger::shared());
+    });
 
     registry.registerWindow(readRequestsWindow, [] {
         // Stands in until the chooser exists.

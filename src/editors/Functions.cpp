@@ -15,7 +15,8 @@ std::unique_ptr<DBQueryModel> supportedFunctions(DBModelContext& context) {
     };
     supported.sortBy = {dbSortBy(&DBModelFunction::modBusFunctionValue)};
     return DBQueryModel::create<DBModelFunction>(
-        context, supported, [](const DBModelFunction& f) { return QVariant(f.name()); });
+        context, supported, [](const DBModelFunction& f) { return QVariant(f.name()); },
+        {"modBusQuillonSupported", "modBusFunctionValue", "name"});
 }
 
 } // namespace

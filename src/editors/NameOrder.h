@@ -31,7 +31,7 @@ public:
     template <class T> static std::unique_ptr<DBQueryModel> liveList(DBModelContext& context) {
         DBFetchDescriptor<T> all;
         all.sortBy = {by(&T::name)};
-        return DBQueryModel::create<T>(context, all,
-                                       [](const T& record) { return QVariant(record.name()); });
+        return DBQueryModel::create<T>(
+            context, all, [](const T& record) { return QVariant(record.name()); }, {"name"});
     }
 };

@@ -49,8 +49,9 @@ TEST_F(ManagerMenuTest, TheApplicationMenuOpensEveryManagerOnce) {
     ASSERT_NE(application, nullptr);
     QMenu* settings = menuIn(application->actions(), QStringLiteral("Settings..."));
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(texts(settings),
-              QStringList({"Devices", "Requests", "-", "Macros", "Write request panels"}));
+    EXPECT_EQ(texts(settings), QStringList({"Application", "-", "Devices", "Requests", "-",
+                                            "Macros", "Write request panels"}))
+        << texts(settings).join(QLatin1Char('|')).toStdString();
     const QStringList top = texts(application);
     EXPECT_LT(top.indexOf("Modbus TCP Function reference"), top.indexOf("Settings..."));
     EXPECT_EQ(top.last(), QStringLiteral("Quit Modbus Quillon"));
