@@ -8,9 +8,13 @@
 #include "app/MenuBarBuilder.h"
 #include "app/UpdaterController.h"
 
+#include <QCoreApplication>
+
 AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
     : m_commands(AppMenuCommands::table(m_registry, [this] { quit(); }))
     , m_restoration({AppWindows::readRequestsWindow}, {AppWindows::readRequestResults}) {
+    // The Help menu's web items show their symbol, whatever the platform's default.
+    QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
     AppWindows::registerAll({context, executionManager, m_registry});
     // The About box has the shortcuts without a menu bar; every other window
     // has the menu bar.

@@ -37,8 +37,6 @@ void ApplicationRun::launch() {
     // The desktop entry's name, so the desktop shows the window under its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(MQ_APPLICATION_ID));
     QGuiApplication::setWindowIcon(Symbols::icon(QString::fromLatin1(Symbols::logoName), QColor()));
-    // The Help menu's web items show their symbol.
-    QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
 
     m_shell =
         std::make_unique<AppShell>(m_app.DBContainer().mainContext(), m_app.executionManager());
