@@ -40,6 +40,14 @@ QStringList readRows(const QLayout* layout) {
     return rows;
 }
 
+bool showsWholeText(QWidget* root) {
+    const auto labels = root->findChildren<QLabel*>();
+    return std::all_of(labels.begin(), labels.end(), [](QLabel* label) {
+        return !label->wordWrap() || !label->isVisible() ||
+               label->height() >= label->heightForWidth(label->width());
+    });
+}
+
 // Every word-wrapped label of the widget shows all of its lines.
 void expectWholeText(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>()) {
@@ -208,4 +216,35 @@ TEST_F(InformationWindows, NoticeShowsItsTextWholeAndReturnClosesIt) {
 
     QTest::keyClick(notice, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return notice.isNull(); }));
+}
+
+TEST_F(InformationWindows, HeightsFollowTheTextWhenTheFontGrows) {
+    const QFont original = QApplication::font();
+    Welcome welcome;
+    const CompiledAppVersion version;
+    AboutView about(version);
+    DatabaseResetNotice notice;
+    const std::vector<QWidget*> windows{&welcome, &about, &notice};
+    std::vector<int> heights;
+    for (QWidget* window : windows) {
+        window->show();
+        heights.push_back(window->height());
+    }
+
+    QFont larger = original;
+    larger.setPointSizeF(original.pointSizeF() * 1.6);
+    QApplication::setFont(larger);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        QWidget* window = windows[i];
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_TRUE(
+            waitUntil([&] { return window->height() > heights[i] && showsWholeText(window); }));
+        expectWholeText(window);
+    }
+    EXPECT_EQ(welcome.centralWidget()->width(), Welcome::contentWidth);
+    EXPECT_EQ(about.centralWidget()->width(), AboutView::contentWidth);
+    EXPECT_EQ(notice.width(), DatabaseResetNotice::fixedWidth);
+    saveScreenshot(&welcome, "welcome-large-font");
+    saveScreenshot(&notice, "database-notice-large-font");
+    QApplication::setFont(original);
 }
