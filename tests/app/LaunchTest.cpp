@@ -15,6 +15,7 @@
 #include "support/WidgetTestSupport.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -110,6 +111,28 @@ TEST_F(LaunchTest, ClosingWelcomeAtFirstStartLeavesTheChooserAndTheProgramRunnin
     ASSERT_GE(alive, 0) << "closing Welcome ended the run";
     const LaunchReport after = report(run.out.mid(alive + 1));
     EXPECT_EQ(after.open, QStringList{QStringLiteral("ReadRequestsWindow")});
+}
+
+TEST_F(LaunchTest, TheEndOfTheSessionRecordsTheWindowsBeforeClosingThem) {
+    storeWelcome(true);
+    QProcess process;
+    Launch launch = Launch::driver(QStringLiteral("launch"));
+    launch.arguments.append(QStringLiteral("stay"));
+    startProcess(process, launch);
+    for (int i = 0; i < 100 && !process.readAllStandardOutput().contains("done\n"); ++i) {
+        process.waitForReadyRead(100);
+    }
+    ASSERT_TRUE(sendSignal(process, SIGTERM));
+
+    const Outcome run = finish(process);
+
+    EXPECT_TRUE(run.ended(0)) << run.err.toStdString();
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(settings.beginReadArray(QStringLiteral("restoredWindows")), 1)
+        << "the chooser, not the Welcome window";
+    settings.setArrayIndex(0);
+    EXPECT_EQ(settings.value(QStringLiteral("name")).toString(),
+              QStringLiteral("ReadRequestsWindow"));
 }
 
 namespace {

@@ -17,7 +17,7 @@
 //                             code 1 to "edited" in the windows' context
 //                             without saving, prints "ready" and runs until
 //                             it quits (SIGTERM quits it as log-out does).
-//   app_StartupDriver launch [close-welcome]
+//   app_StartupDriver launch [close-welcome|stay]
 //                             the application's whole launch as the program
 //                             runs it; once a window is active, prints
 //                             "open|<key>" for each open window in the order
@@ -27,6 +27,8 @@
 //                             With close-welcome it then closes the Welcome
 //                             window and prints the windows again with
 //                             "alive" first, unless closing it ended the run.
+//                             With stay it runs on until it quits (SIGTERM
+//                             quits it as log-out does).
 //
 // "start" also prints "updater|<created>|<windows>": whether start-up created
 // the update controller, and how many windows existed then.
@@ -86,7 +88,7 @@ void printWindows(AppShell& shell) {
 }
 
 // Runs the application's launch and reports its windows.
-int launch(QApplication& qapp, bool closeWelcome) {
+int launch(QApplication& qapp, const QByteArray& then) {
     ApplicationRun run;
     run.start();
     AppShell& shell = *run.shell();
@@ -100,7 +102,10 @@ int launch(QApplication& qapp, bool closeWelcome) {
         poll.stop();
         printWindows(shell);
         ProcessOutput::printLine(QStringLiteral("done"));
-        if (!closeWelcome) {
+        if (then == "stay") {
+            return;
+        }
+        if (then != "close-welcome") {
             QCoreApplication::exit(0);
             return;
         }
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("launch")) {
         QApplication qapp(argc, argv);
         SystemLog::install(std::make_shared<PrintingSystemLog>());
-        return launch(qapp, argc > 2 && QByteArray(argv[2]) == "close-welcome");
+        return launch(qapp, argc > 2 ? QByteArray(argv[2]) : QByteArray());
     }
     QCoreApplication qapp(argc, argv);
     if (mode != QLatin1String("start") && mode != QLatin1String("serve") &&
