@@ -1,6 +1,8 @@
 #include "app/AppWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "windows/WriteRequestWindow.h"
+#include "windows/WriteRequestsWindow.h"
 
 #include <QLabel>
 
@@ -15,6 +17,22 @@ void AppWindows::registerAll(const AppWindowServices& services) {
         window->resize(400, 300);
         return window;
     });
+
+    registry.registerWindow(
+        writeRequestsWindow, [&context = services.context, &registry = services.registry] {
+            return new WriteRequestsWindow(context, [&registry](const QUuid& id) {
+                registry.openGroupWindow(writeRequestPanel, id.toString(QUuid::WithoutBraces));
+            });
+        });
+    registry.registerGroup(writeRequestPanel,
+                           [&context = services.context, &engine = services.executionManager](
+                               const QString& value) -> QMainWindow* {
+                               const QUuid panelID(value);
+                               if (panelID.isNull()) {
+                                   return nullptr;
+                               }
+                               return new WriteRequestWindow(context, engine, panelID);
+                           });
 }
 
 void AppWindows::openAtLaunch(WindowRegistry& registry) {

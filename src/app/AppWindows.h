@@ -21,8 +21,11 @@ class AppWindows {
 public:
     // Single windows.
     static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
+    static inline const QString writeRequestsWindow = QStringLiteral("WriteRequestsWindow");
     // Window groups.
     static inline const QString readRequestResults = QStringLiteral("Read Request Results");
+    // Keyed by the panel's panelID (QUuid::WithoutBraces).
+    static inline const QString writeRequestPanel = QStringLiteral("Write Request Panel");
 
     static void registerAll(const AppWindowServices& services);
     // The windows opened at launch.
