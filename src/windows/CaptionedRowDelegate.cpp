@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int verticalPadding = 4;
+constexpr int verticalPadding = 5;
 constexpr int horizontalPadding = 6;
 constexpr int lineSpacing = 4;
 
