@@ -86,16 +86,18 @@ int PanelItemButton::textWidth(int buttonWidth) const {
 }
 
 QSize PanelItemButton::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
-    const int width =
-        metrics.horizontalAdvance(text()) + 2 * (focusMargin + horizontalPadding + badgeClearance);
+    // The label on one line; one pixel of slack so that it does not wrap by rounding.
+    const int textWidth = fontMetrics().boundingRect(text()).width() + 1;
+    const int width = textWidth + 2 * (focusMargin + horizontalPadding + badgeClearance);
     return {width, heightForWidth(width)};
 }
 
 QSize PanelItemButton::minimumSizeHint() const {
+    // Narrower buttons wrap their label; the layout asks heightForWidth() for
+    // the height at the width they get.
     const int width = 2 * (focusMargin + horizontalPadding + badgeClearance) +
                       fontMetrics().averageCharWidth() * 4;
-    return {width, heightForWidth(sizeHint().width())};
+    return {width, heightForWidth(QWIDGETSIZE_MAX)};
 }
 
 int PanelItemButton::heightForWidth(int width) const {
@@ -143,7 +145,9 @@ void PanelItemButton::paintEvent(QPaintEvent*) {
         focus.initFrom(this);
         if (focus.state & QStyle::State_KeyboardFocusChange) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+            // The window's text colour: a highlight-coloured ring would vanish
+            // against a blue button.
+            painter.setPen(QPen(palette().color(QPalette::WindowText), 2.0));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius + 1,
                                     cornerRadius + 1);
         }

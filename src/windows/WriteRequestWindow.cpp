@@ -16,11 +16,14 @@
 #include "windows/WindowLevel.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using DBSchemaV1::DBModelPanel;
 using DBSchemaV1::DBModelPanelItem;
@@ -31,6 +34,22 @@ namespace {
 // two shapes is 6.
 constexpr int buttonSpacing = 2;
 constexpr int sectionSpacing = 12;
+
+// A scroll area that asks for its content's current size, so that a window
+// opens showing all its buttons when the screen has room. (QScrollArea keeps
+// the size its content had when it was first asked.)
+class ContentScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        QSize size = widget() != nullptr ? widget()->sizeHint() : QSize();
+        size += QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
+        if (const QScreen* screen = this->screen()) {
+            size.setHeight(std::min(size.height(), screen->availableGeometry().height() * 3 / 4));
+        }
+        return size;
+    }
+};
 
 bool affectsPanels(const DBEntity* object) {
     switch (object->entityKind()) {
@@ -75,18 +94,25 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
     columnLayout->addLayout(m_itemsLayout);
     columnLayout->addStretch(1);
 
-    m_panelPage = new QScrollArea;
+    m_panelPage = new ContentScrollArea;
     m_panelPage->setWidget(column);
     m_panelPage->setWidgetResizable(true);
     m_panelPage->setFrameShape(QFrame::NoFrame);
     m_panelPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_panelPage->setMinimumWidth(minimumContentWidth);
+    // Tab goes from button to button, not through the unnamed area around them.
+    m_panelPage->setFocusPolicy(Qt::NoFocus);
     m_notFoundPage = new ContentUnavailableView(
         QStringLiteral("rectangle.slash"), QStringLiteral("Panel Not Found"),
         QStringLiteral("This Panel may have been deleted."));
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(m_panelPage);
-    m_pages->addWidget(m_notFoundPage);
+    // One of the two shows at a time; unlike a stacked widget, the hidden one
+    // adds nothing to the window's size.
+    m_pages = new QWidget;
+    auto* pagesLayout = new QVBoxLayout(m_pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->addWidget(m_panelPage);
+    pagesLayout->addWidget(m_notFoundPage);
+    m_notFoundPage->hide();
     setCentralWidget(m_pages);
 
     // The close handling hangs on the content of both pages, so a window
@@ -169,7 +195,8 @@ void WriteRequestWindow::refresh() {
 void WriteRequestWindow::showNotFound() {
     setWindowTitle(QStringLiteral("Write Request Panel"));
     m_toolBar->hide();
-    m_pages->setCurrentWidget(m_notFoundPage);
+    m_panelPage->hide();
+    m_notFoundPage->show();
     while (!m_itemViews.empty()) {
         removeItemView(m_itemViews.begin()->first);
     }
@@ -179,7 +206,8 @@ void WriteRequestWindow::showNotFound() {
 void WriteRequestWindow::showPanel(const DBModelPanel& panel) {
     setWindowTitle(QStringLiteral("Write Requests"));
     m_toolBar->show();
-    m_pages->setCurrentWidget(m_panelPage);
+    m_notFoundPage->hide();
+    m_panelPage->show();
     m_nameLabel->setText(panel.name());
 
     std::vector<QWidget*> order;
@@ -298,13 +326,29 @@ void WriteRequestWindow::windowFound(QWidget* window) {
     WindowLevel::apply(window, m_floatButton->isSelected());
     if (!m_hasAppliedInitialWindowWidth) {
         m_hasAppliedInitialWindowWidth = true;
-        // After the show has settled the window's first size; the height stays.
-        QTimer::singleShot(0, this, [this] {
-            if (m_viewWindow != nullptr) {
-                m_viewWindow->resize(initialContentWidth, m_viewWindow->height());
-            }
-        });
+        // After the show has settled the window's first size.
+        QTimer::singleShot(0, this, [this] { applyInitialWidth(); });
     }
+}
+
+void WriteRequestWindow::applyInitialWidth() {
+    if (m_viewWindow == nullptr) {
+        return;
+    }
+    // The height stays, unless wrapped labels need more at the new width
+    // than the first size gave them (within the screen).
+    int height = m_viewWindow->height();
+    if (!m_panelPage->isHidden()) {
+        const int chrome = height - m_panelPage->viewport()->height();
+        const int content = m_panelPage->widget()->heightForWidth(
+            initialContentWidth - (m_viewWindow->width() - m_panelPage->viewport()->width()));
+        int needed = chrome + content;
+        if (const QScreen* screen = m_viewWindow->screen()) {
+            needed = std::min(needed, screen->availableGeometry().height() * 3 / 4);
+        }
+        height = std::max(height, needed);
+    }
+    m_viewWindow->resize(initialContentWidth, height);
 }
 
 void WriteRequestWindow::windowClosing() {

@@ -28,7 +28,6 @@ class FloatWindowButton;
 class PanelItemExecutions;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 class QToolBar;
 class QVBoxLayout;
 
@@ -80,6 +79,7 @@ private:
     void executePanelItem(const QPointer<DBSchemaV1::DBModelPanelItem>& item);
     void showItemState(const QUuid& panelItemID);
     void windowFound(QWidget* window);
+    void applyInitialWidth();
     void windowClosing();
 
     DBModelContext& m_context;
@@ -87,7 +87,7 @@ private:
     std::unique_ptr<DBQueryModel> m_panels;
     PanelItemExecutions* m_executions = nullptr;
 
-    QStackedWidget* m_pages = nullptr;
+    QWidget* m_pages = nullptr; // holds the two pages
     QScrollArea* m_panelPage = nullptr;
     QWidget* m_notFoundPage = nullptr;
     QLabel* m_nameLabel = nullptr;

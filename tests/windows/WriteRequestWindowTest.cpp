@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -339,13 +341,26 @@ TEST_F(PanelWindowTest, ButtonsShowWhatTheirItemsHoldAndOnlyEnabledWritesRun) {
     EXPECT_TRUE(waitUntil([&] { return buttonLabelled(window.get(), "Renamed") != nullptr; }));
 }
 
-TEST_F(PanelWindowTest, SpaceOnAFocusedButtonPressesIt) {
-    store.item(panel, store.macro("Empty"), 0);
+TEST_F(PanelWindowTest, TabGoesFromButtonToButtonAndSpacePressesTheFocusedOne) {
+    store.item(panel, store.macro("First"), 0);
+    store.item(panel, store.macro("Second"), 1);
     auto window = open();
-    PanelItemButton* button = buttonLabelled(window.get(), "Empty");
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Space);
-    EXPECT_EQ(badgeOf(button), "exclamationmark");
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    window->floatButton()->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->accessibleName());
+    }
+    EXPECT_EQ(visited, (QStringList{"First", "Second", "Float window"}))
+        << "every stop has a name; nothing unnamed in between";
+
+    PanelItemButton* second = buttonLabelled(window.get(), "Second");
+    second->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(badgeOf(second), "exclamationmark");
+    EXPECT_EQ(badgeOf(buttonLabelled(window.get(), "First")), "");
 }
 
 TEST_F(PanelWindowTest, EqualSequenceNumbersKeepTheOrderInWhichTheItemsWereMade) {
@@ -377,10 +392,14 @@ TEST_F(PanelWindowTest, EqualSequenceNumbersKeepTheOrderInWhichTheItemsWereMade)
 
 TEST_F(PanelWindowTest, FirstShownThreeHundredWideAndTheUsersWidthSurvivesFloating) {
     store.item(panel, store.macro("Macro"), 0);
+    store.item(panel, store.macro("A label long enough to wrap in a window three hundred wide"), 1);
     auto window = open();
     ASSERT_TRUE(
         waitUntil([&] { return window->width() == WriteRequestWindow::initialContentWidth; }));
     const int height = window->height();
+    auto* area = window->findChild<QScrollArea*>();
+    EXPECT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() == 0; }))
+        << "the first size shows every button";
 
     window->resize(100, height);
     EXPECT_GE(window->width(), WriteRequestWindow::minimumContentWidth);
