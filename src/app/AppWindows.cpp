@@ -1,6 +1,8 @@
 #include "app/AppWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "editors/AppSettings.h"
+#include "logging/FileLogger.h"
 #include "windows/WriteRequestWindow.h"
 #include "windows/WriteRequestsWindow.h"
 
@@ -8,6 +10,10 @@
 
 void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
+
+    registry.registerWindow(appSettings, [&context = services.context] {
+        return new AppSettings(context, FileLogger::shared());
+    });
 
     registry.registerWindow(readRequestsWindow, [] {
         // Stands in until the chooser exists.

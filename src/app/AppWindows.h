@@ -20,6 +20,7 @@ struct AppWindowServices {
 class AppWindows {
 public:
     // Single windows.
+    static inline const QString appSettings = QStringLiteral("AppSettings");
     static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
     static inline const QString writeRequestsWindow = QStringLiteral("WriteRequestsWindow");
     // Window groups.

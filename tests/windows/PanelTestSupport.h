@@ -10,6 +10,7 @@
 #include "engine/EngineStore.h"
 #include "model/DBSchemaV1.h"
 #include "support/FakeModbusServer.h"
+#include "support/WidgetTestSupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -89,6 +90,12 @@ private:
     DBSchemaV1::DBModelFunction* m_writeFunction = nullptr;
     DBSchemaV1::DBModelFunction* m_readFunction = nullptr;
 };
+
+// A panel window's monitors end from the event loop once their window has
+// gone; a test that ends right after destroying one lets them.
+inline void letClosedPanelWindowsFinish() {
+    runEventsFor(std::chrono::milliseconds(100));
+}
 
 // A server connection that answers a write as a Device does, by echoing the
 // request frame, after `delay`.

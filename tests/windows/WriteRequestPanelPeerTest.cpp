@@ -48,13 +48,16 @@ TEST(WriteRequestPanelPeer, AWriteAndAMacroReachTheServer) {
     store.item(panel, single, 0);
     store.item(panel, store.macro("Set 2 and 3", {second, third}, 100), 1);
 
-    WriteRequestWindow window(harness.context(), harness.engine(), panel->panelID());
-    window.show();
-    QTest::mouseClick(findByAccessibleName<PanelItemButton>(&window, "Set 1"), Qt::LeftButton);
-    QTest::mouseClick(findByAccessibleName<PanelItemButton>(&window, "Set 2 and 3"),
-                      Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return badgeOf(&window, "Set 1") == "checkmark"; }));
-    EXPECT_TRUE(waitUntil([&] { return badgeOf(&window, "Set 2 and 3") == "checkmark"; }));
+    {
+        WriteRequestWindow window(harness.context(), harness.engine(), panel->panelID());
+        window.show();
+        QTest::mouseClick(findByAccessibleName<PanelItemButton>(&window, "Set 1"), Qt::LeftButton);
+        QTest::mouseClick(findByAccessibleName<PanelItemButton>(&window, "Set 2 and 3"),
+                          Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return badgeOf(&window, "Set 1") == "checkmark"; }));
+        EXPECT_TRUE(waitUntil([&] { return badgeOf(&window, "Set 2 and 3") == "checkmark"; }));
+    }
+    letClosedPanelWindowsFinish();
 
     ModbusTCPClient client(ModbusTCPClientConfiguration{3.0, 3.0});
     const auto read = runTask(

@@ -102,6 +102,8 @@ struct StreamScript {
 };
 
 struct PanelWindowTest : ::testing::Test {
+    void TearDown() override { letClosedPanelWindowsFinish(); }
+
     // Time-outs longer than every answer a test delays on purpose.
     EngineHarness harness{{.timeoutSeconds = 3.5, .busyWaitingTime = 300ms}};
     PanelStore store{harness.store};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+// A text-less pair of arrow buttons, 20 px wide, beside a field: up steps
+// the field's number up, down steps it down. Both are always offered; what
+// a step does at the ends of the range is the field's business. The buttons
+// take no keyboard focus, so a click does not take it from the field. Its
+// owner gives it the field's height.
+class Stepper final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `subject` names what is stepped, for screen readers: the buttons are
+    // "Increase <subject>" and "Decrease <subject>".
+    explicit Stepper(const QString& subject, QWidget* parent = nullptr);
+
+    QToolButton* upButton() const { return m_up; }
+    QToolButton* downButton() const { return m_down; }
+
+signals:
+    void incrementRequested();
+    void decrementRequested();
+
+private:
+    QToolButton* m_up;
+    QToolButton* m_down;
+};
