@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 
 class PanelStore {
 public:
@@ -33,29 +35,17 @@ public:
     // An enabled Write Single Register Request (address 1, value 42).
     DBSchemaV1::DBModelRequest* writeRequest(DBSchemaV1::DBModelDevice* device,
                                              const QString& shortName) {
-        if (m_writeFunction == nullptr) {
-            m_writeFunction = m_store.function(6);
-        }
-        auto* request = m_store.request(device, m_writeFunction, [](DBSchemaV1::DBModelRequest& r) {
+        return request(device, 6, shortName, [](DBSchemaV1::DBModelRequest& r) {
             r.setModBusRegisterAddress(1);
             r.setModBusRegisterValue(42);
         });
-        request->setShortName(shortName);
-        request->setName(shortName);
-        return request;
     }
 
-    // An enabled Read Holding Registers Request.
+    // An enabled Read Holding Registers Request of one register.
     DBSchemaV1::DBModelRequest* readRequest(DBSchemaV1::DBModelDevice* device,
                                             const QString& shortName) {
-        if (m_readFunction == nullptr) {
-            m_readFunction = m_store.function(3);
-        }
-        auto* request = m_store.request(device, m_readFunction, [](DBSchemaV1::DBModelRequest& r) {
-            r.setModBusRegisterQuantity(1);
-        });
-        request->setShortName(shortName);
-        return request;
+        return request(device, 3, shortName,
+                       [](DBSchemaV1::DBModelRequest& r) { r.setModBusRegisterQuantity(1); });
     }
 
     // An enabled Macro running the Requests in this order, each followed by the delay.
@@ -86,9 +76,21 @@ public:
     }
 
 private:
+    DBSchemaV1::DBModelRequest*
+    request(DBSchemaV1::DBModelDevice* device, std::uint8_t code, const QString& shortName,
+            const std::function<void(DBSchemaV1::DBModelRequest&)>& configure) {
+        DBSchemaV1::DBModelFunction*& function = m_functions[code];
+        if (function == nullptr) {
+            function = m_store.function(code);
+        }
+        auto* request = m_store.request(device, function, configure);
+        request->setShortName(shortName);
+        request->setName(shortName);
+        return request;
+    }
+
     EngineStore& m_store;
-    DBSchemaV1::DBModelFunction* m_writeFunction = nullptr;
-    DBSchemaV1::DBModelFunction* m_readFunction = nullptr;
+    std::map<std::uint8_t, DBSchemaV1::DBModelFunction*> m_functions; // one row per code
 };
 
 // A panel window's monitors end from the event loop once their window has
