@@ -3,36 +3,40 @@
 #include "app/WindowRegistry.h"
 #include "editors/AppSettings.h"
 #include "logging/FileLogger.h"
+#include "windows/ReadRequestResultsWindow.h"
+#include "windows/ReadRequestsWindow.h"
 #include "windows/WriteRequestWindow.h"
 #include "windows/WriteRequestsWindow.h"
 
-#include <QLabel>
-
 void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
+    DBModelContext& context = services.context;
+    ExecutionManager& engine = services.executionManager;
 
-    registry.registerWindow(appSettings, [&context = services.context] {
-        return new AppSettings(context, FileLogger::shared());
-    });
+    registry.registerWindow(appSettings,
+                            [&context] { return new AppSettings(context, FileLogger::shared()); });
 
-    registry.registerWindow(readRequestsWindow, [] {
-        // Stands in until the chooser exists.
-        auto* window = new QMainWindow;
-        window->setWindowTitle(QStringLiteral("Read Requests"));
-        window->setCentralWidget(new QLabel(QStringLiteral("Read Requests")));
-        window->resize(400, 300);
-        return window;
-    });
-
-    registry.registerWindow(
-        writeRequestsWindow, [&context = services.context, &registry = services.registry] {
-            return new WriteRequestsWindow(context, [&registry](const QUuid& id) {
-                registry.openGroupWindow(writeRequestPanel, id.toString(QUuid::WithoutBraces));
-            });
+    registry.registerWindow(readRequestsWindow, [&context, &registry] {
+        return new ReadRequestsWindow(context, [&registry](const ReadRequestWindowID& id) {
+            registry.openGroupWindow(readRequestResults, id.toJson());
         });
+    });
+    registry.registerGroup(readRequestResults,
+                           [&context, &engine](const QString& value) -> QMainWindow* {
+                               const auto id = ReadRequestWindowID::fromJson(value);
+                               if (!id) {
+                                   return nullptr;
+                               }
+                               return new ReadRequestResultsWindow(context, engine, id->requestID);
+                           });
+
+    registry.registerWindow(writeRequestsWindow, [&context, &registry] {
+        return new WriteRequestsWindow(context, [&registry](const QUuid& id) {
+            registry.openGroupWindow(writeRequestPanel, id.toString(QUuid::WithoutBraces));
+        });
+    });
     registry.registerGroup(writeRequestPanel,
-                           [&context = services.context, &engine = services.executionManager](
-                               const QString& value) -> QMainWindow* {
+                           [&context, &engine](const QString& value) -> QMainWindow* {
                                const QUuid panelID(value);
                                if (panelID.isNull()) {
                                    return nullptr;
