@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int verticalPadding = 5;
-constexpr int horizontalPadding = 6;
-constexpr int lineSpacing = 4;
+constexpr int verticalPadding = 6;
+constexpr int horizontalPadding = 8;
+constexpr int lineGap = 4;
 
 QString captionOf(const QModelIndex& index) {
     return index.data(Qt::AccessibleDescriptionRole).toString();
@@ -29,32 +29,36 @@ void CaptionedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QPalette::ColorGroup group =
-        option.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
     const QColor textColour =
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
                                             -verticalPadding);
-    const Qt::Alignment leading =
-        QStyle::visualAlignment(option.direction, Qt::AlignLeft) | Qt::AlignTop;
+    const Qt::Alignment leading = Qt::AlignLeading | Qt::AlignVCenter;
 
     painter->save();
-    const QFont font = option.font;
-    const QFontMetrics metrics(font);
-    painter->setFont(font);
+    painter->setFont(option.font);
     painter->setPen(textColour);
-    const QString text =
-        metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width());
-    painter->drawText(area, leading, text);
+    const QFontMetrics metrics(option.font);
+    const QRect textLine(area.left(), area.top(), area.width(), metrics.height());
+    painter->drawText(textLine, leading,
+                      metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                         textLine.width()));
 
     const QString caption = captionOf(index);
     if (!caption.isEmpty()) {
         const QFont captionFont = TextStyles::font(TextStyle::caption);
         const QFontMetrics captionMetrics(captionFont);
         painter->setFont(captionFont);
-        painter->setPen(selected ? textColour : NamedColours::secondaryText(option.palette));
-        const QRect captionArea = area.adjusted(0, metrics.height() + lineSpacing, 0, 0);
-        painter->drawText(captionArea, leading,
-                          captionMetrics.elidedText(caption, Qt::ElideRight, captionArea.width()));
+        // Secondary against the list's own background, not the window's.
+        QPalette palette = option.palette;
+        palette.setColor(QPalette::WindowText, palette.color(group, QPalette::Text));
+        palette.setColor(QPalette::Window, palette.color(group, QPalette::Base));
+        painter->setPen(selected ? textColour : NamedColours::secondaryText(palette));
+        const QRect captionLine(area.left(), textLine.bottom() + 1 + lineGap, area.width(),
+                                captionMetrics.height());
+        painter->drawText(captionLine, leading,
+                          captionMetrics.elidedText(caption, Qt::ElideRight, captionLine.width()));
     }
     painter->restore();
 }
@@ -67,7 +71,7 @@ QSize CaptionedRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     const QString caption = captionOf(index);
     if (!caption.isEmpty()) {
         const QFontMetrics captionMetrics(TextStyles::font(TextStyle::caption));
-        height += lineSpacing + captionMetrics.height();
+        height += lineGap + captionMetrics.height();
         width = std::max(width, captionMetrics.horizontalAdvance(caption));
     }
     return {width + 2 * horizontalPadding, height + 2 * verticalPadding};

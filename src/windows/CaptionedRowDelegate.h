@@ -1,6 +1,6 @@
-// Draws a list row as its text with an optional caption beneath, leading
-// aligned, 4 pixels apart: the caption in the caption font and the secondary
-// colour. The caption is the model's Qt::AccessibleDescriptionRole, so a
+// Draws a chooser's list row: its text, and beneath it, when there is one, a
+// caption in the caption font and the secondary colour, both leading aligned
+// and elided. The caption is the model's Qt::AccessibleDescriptionRole, so a
 // screen reader hears what the row shows.
 #pragma once
 

@@ -117,7 +117,7 @@ TEST_F(ChooserTest, ListsTheEnabledPanelsByNameAndFollowsTheStore) {
     EXPECT_TRUE(waitUntil([&] {
         return rows(*window, Qt::AccessibleDescriptionRole) == QStringList{"Press", "Pump", ""};
     }));
-    saveScreenshot(window.get(), "chooser-filled");
+    saveScreenshot(window.get(), "write-chooser-filled");
     engineStore.context().deleteObject(beta);
     EXPECT_TRUE(waitUntil([&] { return rows(*window) == QStringList{"Gamma", "Zeta"}; }));
 }
@@ -166,7 +166,7 @@ TEST_F(ChooserTest, WithoutEnabledPanelsItShowsThePlaceholder) {
     EXPECT_EQ(placeholder->description(), "There are no enabled Write Request Panels available.");
     EXPECT_EQ(placeholder->symbol(), "list.bullet");
     EXPECT_FALSE(window->openButton()->isEnabled());
-    saveScreenshot(window.get(), "chooser-empty");
+    saveScreenshot(window.get(), "write-chooser-empty");
 
     hidden->setEnabled(true);
     EXPECT_TRUE(waitUntil([&] { return window->list()->isVisible(); }));
