@@ -7,6 +7,7 @@
 #include "windows/PanelTestSupport.h"
 #include "windows/WriteRequestsWindow.h"
 
+#include "MenuTestSupport.h"
 #include "support/EngineHarness.h"
 #include "support/WidgetTestSupport.h"
 
@@ -20,15 +21,6 @@
 
 namespace {
 
-QMenu* fileMenu(QMainWindow* window) {
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->menu() != nullptr && action->text() == AppMenuCommands::fileMenu) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
 struct WriteShellTest : ::testing::Test {
     EngineHarness harness;
     PanelStore store{harness.store};
@@ -41,7 +33,7 @@ TEST_F(WriteShellTest, TheFileMenuOpensOneChooserFromAnyWindow) {
     shell.launch();
     QMainWindow* launched = shell.registry().window(AppWindows::readRequestsWindow);
     ASSERT_NE(launched, nullptr);
-    QMenu* file = fileMenu(launched);
+    QMenu* file = topMenu(launched, AppMenuCommands::fileMenu);
     ASSERT_NE(file, nullptr);
     QStringList items;
     for (QAction* action : file->actions()) {
@@ -80,7 +72,8 @@ TEST_F(WriteShellTest, OpeningAPanelTwiceShowsItsOneWindow) {
     EXPECT_EQ(shell.registry().windows().size(), 2);
     EXPECT_EQ(panelWindow->windowTitle(), "Write Requests");
     EXPECT_NE(findByAccessibleName<PanelItemButton>(panelWindow, "Flush"), nullptr);
-    EXPECT_NE(fileMenu(panelWindow), nullptr) << "the panel window has the menu bar too";
+    EXPECT_NE(topMenu(panelWindow, AppMenuCommands::fileMenu), nullptr)
+        << "the panel window has the menu bar too";
 
     EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::writeRequestPanel, "not a panel"),
               nullptr);
