@@ -33,8 +33,6 @@ public:
 
     PanelButtonStyle buttonStyle() const { return {m_colour, isEnabled()}; }
     PanelItemBadge* badge() const { return m_badge; }
-    // The fill as drawn now: the colour at the opacity of the current state.
-    QColor fillColour() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,6 +46,8 @@ protected:
     bool hitButton(const QPoint& position) const override;
 
 private:
+    // The fill as drawn now: the colour at the opacity of the current state.
+    QColor fillColour() const;
     QRectF shapeRect() const;
     // Where the label's text goes within a button of the given width.
     int textWidth(int buttonWidth) const;

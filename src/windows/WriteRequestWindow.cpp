@@ -51,30 +51,22 @@ public:
     }
 };
 
-bool affectsPanels(const DBEntity* object) {
-    switch (object->entityKind()) {
-    case DBEntityKind::panel:
-    case DBEntityKind::panelItem:
-    case DBEntityKind::request:
-    case DBEntityKind::macro:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager& engine,
                                        const QUuid& panelID, QWidget* parent)
     : QMainWindow(parent)
-    , m_context(context)
     , m_panelID(panelID)
     , m_panels(DBQueryModel::create<DBModelPanel>(
           context,
           {.predicate = [panelID](const DBModelPanel& panel) { return panel.panelID() == panelID; },
            .sortBy = {},
-           .fetchLimit = {}}))
+           .fetchLimit = {}},
+          {},
+          // Everything the column shows: the name, and each item's place, kind,
+          // label and whether its Request or Macro is enabled.
+          {"panelID", "name", "items.panelItemID", "items.sequence", "items.request.shortName",
+           "items.request.enabled", "items.macro.shortName", "items.macro.enabled"}))
     , m_executions(new PanelItemExecutions(engine, this)) {
     m_floatButton = FloatWindowButton::addToToolBar(this);
     m_toolBar = qobject_cast<QToolBar*>(m_floatButton->parentWidget());
@@ -129,8 +121,8 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
     connect(m_executions, &PanelItemExecutions::stateChanged, this,
             &WriteRequestWindow::showItemState);
 
-    // Everything a button shows may change in another window: the panel, its
-    // items, their Requests and Macros.
+    // The panel's query reports every change to what the column shows, also
+    // those made in other windows.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(m_panels.get(), signal, this, &WriteRequestWindow::scheduleRefresh);
     }
@@ -138,17 +130,6 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
             &WriteRequestWindow::scheduleRefresh);
     connect(m_panels.get(), &QAbstractItemModel::modelReset, this,
             &WriteRequestWindow::scheduleRefresh);
-    const auto onObject = [this](DBEntity* object) {
-        if (affectsPanels(object)) {
-            scheduleRefresh();
-        }
-    };
-    connect(&context, &DBModelContext::objectInserted, this, onObject);
-    connect(&context, &DBModelContext::objectDeleted, this, onObject);
-    connect(&context, &DBModelContext::objectChanged, this,
-            [onObject](DBEntity* object, const char*) { onObject(object); });
-    connect(&context, &DBModelContext::storeChanged, this, &WriteRequestWindow::scheduleRefresh);
-    connect(&context, &DBModelContext::objectsLoaded, this, &WriteRequestWindow::scheduleRefresh);
 
     refresh();
 }

@@ -82,7 +82,6 @@ private:
     void applyInitialWidth();
     void windowClosing();
 
-    DBModelContext& m_context;
     const QUuid m_panelID;
     std::unique_ptr<DBQueryModel> m_panels;
     PanelItemExecutions* m_executions = nullptr;

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using DBSchemaV1::DBModelPanel;
@@ -26,31 +25,13 @@ namespace {
 constexpr int sectionSpacing = 12;
 constexpr QSize minimumContentSize(400, 300);
 
-// The panels' rows with each panel's device summary as its caption. The
-// summary depends on items, Requests and Devices, which the panel query does
-// not watch, so their changes redraw every row.
+// The panels' rows with each panel's device summary as its caption, which a
+// screen reader reads as the row's description.
 class PanelRowsModel : public QIdentityProxyModel {
 public:
-    PanelRowsModel(DBQueryModel* panels, DBModelContext& context, QObject* parent)
+    PanelRowsModel(DBQueryModel* panels, QObject* parent)
         : QIdentityProxyModel(parent) {
         setSourceModel(panels);
-        const auto onObject = [this](DBEntity* object) {
-            switch (object->entityKind()) {
-            case DBEntityKind::panel:
-            case DBEntityKind::panelItem:
-            case DBEntityKind::request:
-            case DBEntityKind::device:
-                scheduleCaptions();
-                break;
-            default:
-                break;
-            }
-        };
-        connect(&context, &DBModelContext::objectInserted, this, onObject);
-        connect(&context, &DBModelContext::objectDeleted, this, onObject);
-        connect(&context, &DBModelContext::objectChanged, this,
-                [onObject](DBEntity* object, const char*) { onObject(object); });
-        connect(&context, &DBModelContext::storeChanged, this, [this] { scheduleCaptions(); });
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -62,22 +43,6 @@ public:
         }
         return QIdentityProxyModel::data(index, role);
     }
-
-private:
-    void scheduleCaptions() {
-        if (m_scheduled) {
-            return;
-        }
-        m_scheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_scheduled = false;
-            if (rowCount() > 0) {
-                emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
-            }
-        });
-    }
-
-    bool m_scheduled = false;
 };
 
 } // namespace
@@ -91,9 +56,11 @@ WriteRequestsWindow::WriteRequestsWindow(DBModelContext& context, OpenPanel open
           {.predicate = [](const DBModelPanel& panel) { return panel.enabled(); },
            .sortBy = {dbSortBy(&DBModelPanel::name)},
            .fetchLimit = {}},
-          [](const DBModelPanel& panel) { return QVariant(panel.name()); })) {
+          [](const DBModelPanel& panel) { return QVariant(panel.name()); },
+          // The caption reads the Devices of the items' Requests.
+          {"enabled", "name", "items.request.device.name"})) {
     setWindowTitle(QStringLiteral("Write Request/Macro selection"));
-    m_rows = new PanelRowsModel(m_panels.get(), context, this);
+    m_rows = new PanelRowsModel(m_panels.get(), this);
 
     m_list = new QListView;
     m_list->setAccessibleName(QStringLiteral("Write Request Panels"));
