@@ -3,6 +3,9 @@
 // engine against the fake server.
 #include "EditorTestSupport.h"
 #include "MemberEditorTestSupport.h"
+#include "support/EngineHarness.h"
+#include "support/FakeModbusServer.h"
+#include "support/TaskRunner.h"
 
 #include "editors/AddMacroRequestSheet.h"
 #include "editors/DelayField.h"
@@ -26,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <chrono>
 #include <memory>
 
 using namespace DBSchemaV1;
@@ -399,4 +403,95 @@ TEST_F(MacroEditorTest, ARequestDeletedElsewhereTakesItsRowsAwayWhileTheSheetIsO
     EXPECT_EQ(steps().sortedRequests().first()->sequence(), 1); // no renumbering by a cascade
     // Nothing unsaveable was made: the context still saves.
     EXPECT_TRUE(store.context().save());
+}
+
+namespace {
+
+QCoro::Task<std::optional<ExecutionEvent>> lastEvent(ExecutionEventStream stream) {
+    std::optional<ExecutionEvent> last;
+    while (auto event = co_await stream.next()) {
+        last = std::move(event);
+    }
+    co_return last;
+}
+
+} // namespace
+
+TEST(MacroEditorEngineTest, AMacroBuiltInTheEditorRunsItsStepsInTheDraggedOrder) {
+    using namespace std::chrono_literals;
+    FakeModbusServer server;
+    // Write Single Register answers with its own request.
+    server.setDefaultScript(FakeModbusServer::Script().receiveRequest().sendComputed(
+        [](const FakeModbusServer::Bytes& request) { return request; }));
+    EngineHarness harness;
+    auto* device = harness.store.device(server.port());
+    auto* function = harness.store.function(6);
+    for (std::uint16_t address : {1, 2, 3}) {
+        auto* request = harness.store.request(device, function, [&](DBModelRequest& r) {
+            r.setModBusRegisterAddress(address);
+            r.setModBusRegisterValue(0x0100 + address);
+        });
+        request->setName(QStringLiteral("Write %1").arg(address));
+    }
+    auto* macro = harness.context().create<DBModelMacro>(QStringLiteral("Run"),
+                                                         QStringLiteral("Run"), QString(), true);
+    Macro form(harness.context(), *macro);
+    form.resize(640, 600);
+    form.show();
+    MacroRequestManager& steps = *form.requestManager();
+
+    // Three steps from the sheet, in its order: Write 1, 2, 3.
+    steps.addRequestButton()->click();
+    AddMacroRequestSheet* sheet = steps.addRequestSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    for (int added = 0; added < 3; ++added) {
+        ASSERT_TRUE(waitUntil([&] { return sheet->rows().size() == 3 - added; }));
+        QTest::mouseClick(static_cast<MacroSheetRow*>(sheet->rows().first())->button(),
+                          Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitUntil([&] { return sheet->isShowingPlaceholder(); }));
+    sheet->doneButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return steps.rows().size() == 3; }));
+
+    // Dragged: Write 3 above Write 1, then Write 1 below Write 2: 3, 2, 1.
+    const auto made = steps.sortedRequests();
+    ASSERT_TRUE(sendDrop(steps.rowOf(made[0]), UuidText::format(made[2]->macroRequestID()),
+                         QPointF(20, 5)));
+    ASSERT_TRUE(sendDrop(steps.rowOf(made[1]), UuidText::format(made[0]->macroRequestID()),
+                         QPointF(20, 60)));
+    const auto order = steps.sortedRequests();
+    ASSERT_EQ(order, (QList<DBModelMacroRequest*>{made[2], made[1], made[0]}));
+
+    // Delays 0, 200 and 0, typed into the rows.
+    const std::int64_t delays[] = {0, 200, 0};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return steps.rowOf(order[i]) != nullptr; }));
+        DelayField* field = steps.rowOf(order[i])->delayField();
+        showAndFocus(form, field);
+        clearField(field);
+        QTest::keyClicks(field, QString::number(delays[i]));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(order[i]->delayPeriod(), delays[i]);
+    }
+
+    const QUuid execution = harness.engine().startMacro(*macro);
+    auto stream = harness.engine().eventStream(execution);
+    ASSERT_TRUE(stream.has_value());
+    const auto last = runTask(lastEvent(std::move(*stream)), 10s);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(*last, ExecutionEvent::completed(ExecutionResult::success()));
+    harness.engine().detachExecution(execution);
+
+    // One connection per step, in the dragged order; the 200 ms follow the second.
+    ASSERT_EQ(server.connectionCount(), 3u);
+    std::vector<std::uint16_t> addresses;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto frame = server.connection(i).requests.at(0);
+        ASSERT_GE(frame.size(), 12u);
+        EXPECT_EQ(frame[7], 6);
+        addresses.push_back(std::uint16_t(frame[8] << 8 | frame[9]));
+    }
+    EXPECT_EQ(addresses, (std::vector<std::uint16_t>{3, 2, 1}));
+    EXPECT_GE(server.connection(2).acceptedAt - server.connection(1).acceptedAt, 200ms);
 }
