@@ -58,7 +58,11 @@ void MacroStepRow::refresh() {
     const DBModelMacroRequest* s = step();
     const DBModelRequest* request = s->request();
     const bool disabled = request != nullptr && !request->enabled();
-    m_names->setName(request != nullptr ? request->name() : QString());
+    const QString name = request != nullptr ? request->name() : QString();
+    m_names->setName(name);
+    // Which step a field or button belongs to, for a screen reader.
+    m_delay->setAccessibleDescription(name);
+    m_remove->setAccessibleDescription(name);
     const auto* device = request != nullptr ? request->device() : nullptr;
     m_names->setCaption(device != nullptr ? device->name() : tr("No Device"));
     m_names->setDisabledShown(disabled);

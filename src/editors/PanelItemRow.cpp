@@ -9,6 +9,7 @@
 #include "widgets/NamedColours.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 
 using DBSchemaV1::DBModelPanelItem;
 
@@ -43,4 +44,6 @@ void PanelItemRow::refresh() {
         m_names->setCaption(QString());
         m_names->setDisabledShown(false);
     }
+    // Which item the button removes, for a screen reader.
+    m_remove->setAccessibleDescription(m_names->nameLabel()->text());
 }

@@ -13,6 +13,23 @@ RecordRowList::RecordRowList(int spacing, Factory makeRow, QWidget* parent)
     m_layout->setSpacing(spacing);
 }
 
+void RecordRowList::followFocusChain() {
+    // Tab goes through the rows as they are shown, not as they were made.
+    QWidget* previous = nullptr;
+    for (RecordRow* row : std::as_const(m_order)) {
+        const auto children = row->findChildren<QWidget*>();
+        for (QWidget* child : children) {
+            if ((child->focusPolicy() & Qt::TabFocus) == 0) {
+                continue;
+            }
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, child);
+            }
+            previous = child;
+        }
+    }
+}
+
 void RecordRowList::setRecords(const QList<DBEntity*>& records) {
     const QSet<const DBEntity*> listed(records.cbegin(), records.cend());
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -48,6 +65,7 @@ void RecordRowList::setRecords(const QList<DBEntity*>& records) {
             row->show();
         }
         m_order = order;
+        followFocusChain();
     }
     for (RecordRow* row : m_order) {
         row->refresh();

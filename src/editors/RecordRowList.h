@@ -30,6 +30,8 @@ public:
     RecordRow* rowOf(const DBEntity* record) const { return m_rows.value(record); }
 
 private:
+    void followFocusChain();
+
     Factory m_makeRow;
     QVBoxLayout* m_layout;
     QHash<const DBEntity*, RecordRow*> m_rows;

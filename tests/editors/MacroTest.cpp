@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,6 +295,24 @@ TEST_F(MacroEditorTest, ADropOnADelayFieldIsTheRowsAndPastesNothing) {
     EXPECT_EQ(stepNames(), (QStringList{"B", "C", "A"}));
     EXPECT_EQ(field->text(), QStringLiteral("3"));
     EXPECT_EQ(c->delayPeriod(), 3);
+
+    // Tab follows the rows in their new order.
+    const auto order = steps().sortedRequests();
+    ASSERT_TRUE(waitUntil([&] {
+        return steps().rowOf(order[0])->y() < steps().rowOf(order[1])->y() &&
+               steps().rowOf(order[1])->y() < steps().rowOf(order[2])->y();
+    }));
+    showAndFocus(*form, steps().rowOf(order[0])->delayField());
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    const QList<QWidget*> expected{
+        steps().rowOf(order[0])->delayField(), steps().rowOf(order[0])->removeButton(),
+        steps().rowOf(order[1])->delayField(), steps().rowOf(order[1])->removeButton(),
+        steps().rowOf(order[2])->delayField()};
+    EXPECT_EQ(visited, expected);
 
     // A text no step carries is refused there too, and not pasted either.
     EXPECT_FALSE(dropThroughWindow(field, QStringLiteral("hello"), lower));
