@@ -1,6 +1,7 @@
 #include "app/ModbusQuillonApp.h"
 
 #include "app/ProcessOutput.h"
+#include "editors/LogSettingsLink.h"
 #include "engine/ExecutionManager.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
@@ -128,7 +129,11 @@ void ModbusQuillonApp::init() {
     // "wait for a busy Modbus Device" at every start from the row the
     // settings window edits (the windows' context), so a change applies to
     // the next execution without waiting for a save.
-    m_executionManager = ExecutionManager::create(fetchSettingsRow(m_container->mainContext()));
+    DBModelApp* windowsRow = fetchSettingsRow(m_container->mainContext());
+    m_executionManager = ExecutionManager::create(windowsRow);
+    // The settings window edits the same row; its logging settings reach the
+    // logger the moment they change, from any window.
+    m_logSettingsLink = std::make_unique<LogSettingsLink>(*windowsRow, FileLogger::shared());
 
     {
         QSettings settings;

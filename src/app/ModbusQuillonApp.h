@@ -11,6 +11,7 @@
 
 class DBModelContainer;
 class ExecutionManager;
+class LogSettingsLink;
 class DBModelContext;
 namespace DBSchemaV1 {
 class DBModelApp;
@@ -87,4 +88,6 @@ private:
     std::unique_ptr<DBModelContext> m_settingsContext;
     DBSchemaV1::DBModelApp* m_settingsRow = nullptr;
     std::unique_ptr<ExecutionManager> m_executionManager;
+    // Passes the windows' settings row's logging changes to the file logger.
+    std::unique_ptr<LogSettingsLink> m_logSettingsLink;
 };
