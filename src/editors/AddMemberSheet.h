@@ -45,11 +45,12 @@ protected:
                    QWidget* parent);
 
     DBModelContext& context() const { return m_context; }
-    // A live query of every record of type T, by name.
+    // A live query of every record of type T, by name. It reads nothing
+    // else: what makes a record eligible is worked out on each refresh.
     template <class T> static std::unique_ptr<DBQueryModel> byName(DBModelContext& context) {
         DBFetchDescriptor<T> all;
         all.sortBy = {dbSortBy(&T::name)};
-        return DBQueryModel::create<T>(context, all);
+        return DBQueryModel::create<T>(context, all, {}, {"name"});
     }
     // A placeholder of one secondary text, centred in the space of the list.
     static QWidget* placeholderText(const QString& text);
