@@ -24,9 +24,10 @@ AddMemberSheet::AddMemberSheet(DBModelContext& context, const Look& look, QWidge
     , m_rows(new RecordRowList(rowSpacing, [this](DBEntity& record) { return makeRow(record); }))
     , m_placeholder(placeholder)
     , m_stack(new QStackedWidget(this))
-    , m_done(new QPushButton(tr("Done"), this))
-    , m_refresh(new ContextRefresh(
-          context, [this] { refresh(); }, this)) {
+    , m_done(new QPushButton(tr("Done"), this)) {
+    // Follows every change, from the next event-loop turn.
+    new ContextRefresh(
+        context, [this] { refresh(); }, this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(look.heading);
     setMinimumSize(look.minimumSize);

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class ContextRefresh;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -66,5 +65,4 @@ private:
     QWidget* m_placeholder;
     QStackedWidget* m_stack;
     QPushButton* m_done;
-    ContextRefresh* m_refresh;
 };

@@ -23,9 +23,10 @@ MemberListView::MemberListView(DBModelContext& context, const QString& title,
     , m_title(new QLabel(title, this))
     , m_header(new QHBoxLayout)
     , m_rows(new RecordRowList(spacing, std::move(makeRow)))
-    , m_emptyText(new QLabel(emptyText))
-    , m_refresh(new ContextRefresh(
-          context, [this] { refresh(); }, this)) {
+    , m_emptyText(new QLabel(emptyText)) {
+    // Follows every change, from the next event-loop turn.
+    new ContextRefresh(
+        context, [this] { refresh(); }, this);
     TextStyles::apply(m_title, TextStyle::headline);
     m_header->addWidget(m_title);
     m_header->addStretch(1);

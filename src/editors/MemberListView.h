@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class AddMemberSheet;
-class ContextRefresh;
 class DBEntity;
 class DBModelContext;
 class QHBoxLayout;
@@ -55,6 +54,5 @@ private:
     QHBoxLayout* m_header;
     RecordRowList* m_rows;
     QLabel* m_emptyText;
-    ContextRefresh* m_refresh;
     QPointer<AddMemberSheet> m_sheet;
 };
