@@ -49,16 +49,10 @@ AddMacroRequestSheet::~AddMacroRequestSheet() = default;
 
 QList<DBModelRequest*> AddMacroRequestSheet::availableRequests() const {
     const QSet<QUuid> used = requestsOf(m_macro);
-    QList<DBModelRequest*> available;
-    const auto requests = m_requests->entities();
-    for (DBEntity* entity : requests) {
-        auto* request = static_cast<DBModelRequest*>(entity);
-        if (request->enabled() && hasWriteFunction(*request) &&
-            !used.contains(request->requestID())) {
-            available.append(request);
-        }
-    }
-    return available;
+    return kept<DBModelRequest>(*m_requests, [&used](const DBModelRequest& request) {
+        return request.enabled() && hasWriteFunction(request) &&
+               !used.contains(request.requestID());
+    });
 }
 
 void AddMacroRequestSheet::addRequest(DBModelRequest& request) {

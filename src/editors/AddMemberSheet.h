@@ -51,6 +51,18 @@ protected:
         all.sortBy = {dbSortBy(&T::name)};
         return DBQueryModel::create<T>(context, all, {}, {"name"});
     }
+    // The records of `query` that `keep` holds for, in the query's order.
+    template <class T, class Keep>
+    static QList<T*> kept(const DBQueryModel& query, const Keep& keep) {
+        QList<T*> out;
+        const auto records = query.entities();
+        for (DBEntity* record : records) {
+            if (keep(static_cast<const T&>(*record))) {
+                out.append(static_cast<T*>(record));
+            }
+        }
+        return out;
+    }
     // A placeholder of one secondary text, centred in the space of the list.
     static QWidget* placeholderText(const QString& text);
 

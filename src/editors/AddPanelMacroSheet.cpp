@@ -1,30 +1,24 @@
 #include "editors/AddPanelMacroSheet.h"
 
 #include "editors/NameColumn.h"
+#include "editors/PanelMembership.h"
 #include "editors/PanelSheetRow.h"
 #include "editors/WriteFunction.h"
 #include "model/DBModelMacro.h"
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelPanel.h"
-#include "model/DBModelPanelItem.h"
 #include "model/DBQueryModel.h"
-#include "model/MemberOrder.h"
 
 #include <algorithm>
 
 using DBSchemaV1::DBModelMacro;
 using DBSchemaV1::DBModelMacroRequest;
 using DBSchemaV1::DBModelPanel;
-using DBSchemaV1::DBModelPanelItem;
 
 namespace {
 
-bool isOnPanel(const DBModelPanel& panel, const DBModelMacro& macro) {
-    const auto items = panel.items();
-    return std::any_of(items.cbegin(), items.cend(),
-                       [&](const DBModelPanelItem* item) { return item->macro() == &macro; });
-}
-
+// Every step runs a Write Request (true for a Macro without steps). Whether
+// those Requests are enabled is the Macro's own check when it runs.
 bool writesOnly(const DBModelMacro& macro) {
     const auto steps = macro.macrosRequests();
     return std::all_of(steps.cbegin(), steps.cend(), [](const DBModelMacroRequest* step) {
@@ -46,24 +40,13 @@ AddPanelMacroSheet::AddPanelMacroSheet(DBModelContext& context, DBModelPanel& pa
 AddPanelMacroSheet::~AddPanelMacroSheet() = default;
 
 QList<DBModelMacro*> AddPanelMacroSheet::availableMacros() const {
-    QList<DBModelMacro*> available;
-    const auto macros = m_macros->entities();
-    for (DBEntity* entity : macros) {
-        auto* macro = static_cast<DBModelMacro*>(entity);
-        if (macro->enabled() && writesOnly(*macro) && !isOnPanel(m_panel, *macro)) {
-            available.append(macro);
-        }
-    }
-    return available;
+    return kept<DBModelMacro>(*m_macros, [this](const DBModelMacro& macro) {
+        return macro.enabled() && writesOnly(macro) && !PanelMembership::contains(m_panel, macro);
+    });
 }
 
 void AddPanelMacroSheet::addMacro(DBModelMacro& macro) {
-    // As for a Request: never an item without its panel or Macro, never twice.
-    if (m_panel.isDeleted() || macro.isDeleted() || isOnPanel(m_panel, macro)) {
-        return;
-    }
-    context().create<DBModelPanelItem>(&m_panel, nullptr, &macro,
-                                       MemberOrder::countOf(m_panel.items()));
+    PanelMembership::append(context(), m_panel, nullptr, &macro);
 }
 
 QList<DBEntity*> AddPanelMacroSheet::offeredRecords() const {

@@ -1,30 +1,16 @@
 #include "editors/AddPanelRequestSheet.h"
 
 #include "editors/NameColumn.h"
+#include "editors/PanelMembership.h"
 #include "editors/PanelSheetRow.h"
 #include "editors/WriteFunction.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelPanel.h"
-#include "model/DBModelPanelItem.h"
 #include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
-#include "model/MemberOrder.h"
-
-#include <algorithm>
 
 using DBSchemaV1::DBModelPanel;
-using DBSchemaV1::DBModelPanelItem;
 using DBSchemaV1::DBModelRequest;
-
-namespace {
-
-bool isOnPanel(const DBModelPanel& panel, const DBModelRequest& request) {
-    const auto items = panel.items();
-    return std::any_of(items.cbegin(), items.cend(),
-                       [&](const DBModelPanelItem* item) { return item->request() == &request; });
-}
-
-} // namespace
 
 AddPanelRequestSheet::AddPanelRequestSheet(DBModelContext& context, DBModelPanel& panel,
                                            QWidget* parent)
@@ -38,26 +24,14 @@ AddPanelRequestSheet::AddPanelRequestSheet(DBModelContext& context, DBModelPanel
 AddPanelRequestSheet::~AddPanelRequestSheet() = default;
 
 QList<DBModelRequest*> AddPanelRequestSheet::availableRequests() const {
-    QList<DBModelRequest*> available;
-    const auto requests = m_requests->entities();
-    for (DBEntity* entity : requests) {
-        auto* request = static_cast<DBModelRequest*>(entity);
-        if (request->enabled() && hasWriteFunction(*request) && !isOnPanel(m_panel, *request)) {
-            available.append(request);
-        }
-    }
-    return available;
+    return kept<DBModelRequest>(*m_requests, [this](const DBModelRequest& request) {
+        return request.enabled() && hasWriteFunction(request) &&
+               !PanelMembership::contains(m_panel, request);
+    });
 }
 
 void AddPanelRequestSheet::addRequest(DBModelRequest& request) {
-    // An item saved without its panel, or for a record deleted meanwhile,
-    // would make every later save of the context fail. A second click before
-    // the row has gone adds nothing twice.
-    if (m_panel.isDeleted() || request.isDeleted() || isOnPanel(m_panel, request)) {
-        return;
-    }
-    context().create<DBModelPanelItem>(&m_panel, &request, nullptr,
-                                       MemberOrder::countOf(m_panel.items()));
+    PanelMembership::append(context(), m_panel, &request, nullptr);
 }
 
 QList<DBEntity*> AddPanelRequestSheet::offeredRecords() const {

@@ -1,6 +1,7 @@
 #include "editors/FormParts.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,13 +15,6 @@ QCheckBox* FormParts::enableSwitch(const QString& hint, QWidget* parent) {
     return box;
 }
 
-QLayout* FormParts::trailing(QWidget* widget) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(widget);
-    return row;
-}
-
 QLineEdit* FormParts::textField(const QString& title, const QString& prompt, const QString& hint,
                                 QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -30,11 +24,29 @@ QLineEdit* FormParts::textField(const QString& title, const QString& prompt, con
     return field;
 }
 
-QGroupBox* FormParts::box(QWidget* content, QWidget* parent) {
-    auto* group = new QGroupBox(parent);
-    auto* layout = new QVBoxLayout(group);
-    layout->addWidget(content);
-    return group;
+QVBoxLayout* FormParts::recordForm(QWidget* form, QCheckBox* enable, QLayout* fields,
+                                   QWidget* members) {
+    auto* group = new QGroupBox(form);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(members);
+
+    auto* layout = new QVBoxLayout(form);
+    layout->setSpacing(0);
+    auto* enableRow = new QHBoxLayout;
+    enableRow->addStretch(1);
+    enableRow->addWidget(enable);
+    layout->addLayout(enableRow);
+    layout->addSpacing(5);
+    layout->addLayout(fields);
+    layout->addSpacing(15);
+    layout->addWidget(group);
+    return layout;
+}
+
+QFormLayout* FormParts::fields() {
+    auto* fields = new QFormLayout;
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return fields;
 }
 
 QLabel* FormParts::note(const QString& text, QWidget* parent) {

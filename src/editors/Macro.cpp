@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -30,19 +29,12 @@ Macro::Macro(DBModelContext& context, DBModelMacro& macro, QWidget* parent)
     m_description->setAccessibleDescription(tr("Describe the purpose of this Macro"));
     m_description->setPlaceholderText(tr("Describe the purpose of this Macro"));
 
-    auto* fields = new QFormLayout;
-    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* fields = FormParts::fields();
     fields->addRow(tr("Name:"), m_name);
     fields->addRow(tr("Button label:"), m_buttonLabel);
     fields->addRow(tr("Description:"), m_description);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->addLayout(FormParts::trailing(m_enable));
-    layout->addSpacing(5);
-    layout->addLayout(fields);
-    layout->addSpacing(15);
-    layout->addWidget(FormParts::box(m_requests, this));
+    QVBoxLayout* layout = FormParts::recordForm(this, m_enable, fields, m_requests);
     layout->addSpacing(10);
     layout->addWidget(FormParts::note(
         tr("Delay represents the delay in milliseconds after the Request is sent."), this));

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -20,17 +19,9 @@ WriteRequestPanel::WriteRequestPanel(DBModelContext& context, DBModelPanel& pane
     , m_name(
           FormParts::textField(tr("Name"), tr("Required"), tr("Enter a name for this Panel"), this))
     , m_items(new PanelItemManager(context, panel, this)) {
-    auto* fields = new QFormLayout;
-    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* fields = FormParts::fields();
     fields->addRow(tr("Name:"), m_name);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->addLayout(FormParts::trailing(m_enable));
-    layout->addSpacing(5);
-    layout->addLayout(fields);
-    layout->addSpacing(15);
-    layout->addWidget(FormParts::box(m_items, this));
+    QVBoxLayout* layout = FormParts::recordForm(this, m_enable, fields, m_items);
     // Taller than its content, the form keeps to the top.
     layout->addStretch(1);
 
