@@ -14,6 +14,7 @@
 #include "editors/MacroSheetRow.h"
 #include "editors/MacroStepRow.h"
 #include "editors/NameColumn.h"
+#include "editors/RecordRow.h"
 #include "editors/RowButton.h"
 #include "widgets/ContentUnavailableView.h"
 #include "widgets/NamedColours.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -409,7 +411,7 @@ TEST_F(MacroEditorTest, ARequestDeletedElsewhereTakesItsRowsAwayWhileTheSheetIsO
     edit(macro);
     AddMacroRequestSheet& sheet = openSheet();
     ASSERT_EQ(shownRows(sheet), QStringList{"Offered"});
-    auto* staleRow = static_cast<MacroSheetRow*>(sheet.rows().first());
+    QPointer<RecordRow> staleRow = sheet.rows().first();
 
     store.context().deleteObject(gone);
     store.context().deleteObject(offeredOnly);
@@ -417,7 +419,7 @@ TEST_F(MacroEditorTest, ARequestDeletedElsewhereTakesItsRowsAwayWhileTheSheetIsO
     sheet.addRequest(*offeredOnly);
     EXPECT_EQ(stepNames(), QStringList{"Kept"});
     EXPECT_TRUE(waitUntil([&] { return steps().rows().size() == 1 && sheet.rows().isEmpty(); }));
-    EXPECT_TRUE(staleRow->isHidden());
+    EXPECT_TRUE(staleRow.isNull() || staleRow->isHidden());
     EXPECT_TRUE(sheet.isShowingPlaceholder());
     EXPECT_EQ(steps().sortedRequests().first()->sequence(), 1); // no renumbering by a cascade
     // Nothing unsaveable was made: the context still saves.
