@@ -5,10 +5,15 @@
 ContextRefresh::ContextRefresh(DBModelContext& context, std::function<void()> refresh,
                                QObject* parent)
     : QObject(parent)
+    , m_context(&context)
     , m_refresh(std::move(refresh)) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_refresh(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_context != nullptr) {
+            m_refresh();
+        }
+    });
     const auto schedule = [this] {
         m_timer.start();
     };

@@ -1,9 +1,9 @@
 #include "editors/Macro.h"
 
 #include "editors/FormParts.h"
+#include "editors/GrowingTextEdit.h"
 #include "editors/MacroRequestManager.h"
-#include "editors/RecordFieldLinks.h"
-#include "editors/WrappingTextEdit.h"
+#include "editors/PropertyBinding.h"
 #include "model/DBModelMacro.h"
 
 #include <QCheckBox>
@@ -22,7 +22,7 @@ Macro::Macro(DBModelContext& context, DBModelMacro& macro, QWidget* parent)
                                   this))
     , m_buttonLabel(FormParts::textField(tr("label"), tr("Required"),
                                          tr("Enter the button label for this Macro"), this))
-    , m_description(new WrappingTextEdit(this))
+    , m_description(new GrowingTextEdit(this))
     , m_requests(new MacroRequestManager(context, macro, this)) {
     m_buttonLabel->setFrame(false);
     m_description->setAccessibleName(tr("Description"));
@@ -45,10 +45,10 @@ Macro::Macro(DBModelContext& context, DBModelMacro& macro, QWidget* parent)
     // Taller than its content, the form keeps to the top.
     layout->addStretch(1);
 
-    linkChecked(m_enable, macro, "enabled", &DBModelMacro::enabled, &DBModelMacro::setEnabled);
-    linkText(m_name, macro, "name", &DBModelMacro::name, &DBModelMacro::setName);
-    linkText(m_buttonLabel, macro, "shortName", &DBModelMacro::shortName,
+    bindChecked(m_enable, macro, "enabled", &DBModelMacro::enabled, &DBModelMacro::setEnabled);
+    bindText(m_name, macro, "name", &DBModelMacro::name, &DBModelMacro::setName);
+    bindText(m_buttonLabel, macro, "shortName", &DBModelMacro::shortName,
              &DBModelMacro::setShortName);
-    linkText(m_description, macro, "descriptiveText", &DBModelMacro::descriptiveText,
+    bindText(m_description, macro, "descriptiveText", &DBModelMacro::descriptiveText,
              &DBModelMacro::setDescriptiveText);
 }

@@ -2,7 +2,7 @@
 
 #include "editors/FormParts.h"
 #include "editors/PanelItemManager.h"
-#include "editors/RecordFieldLinks.h"
+#include "editors/PropertyBinding.h"
 #include "model/DBModelPanel.h"
 
 #include <QCheckBox>
@@ -25,6 +25,6 @@ WriteRequestPanel::WriteRequestPanel(DBModelContext& context, DBModelPanel& pane
     // Taller than its content, the form keeps to the top.
     layout->addStretch(1);
 
-    linkChecked(m_enable, panel, "enabled", &DBModelPanel::enabled, &DBModelPanel::setEnabled);
-    linkText(m_name, panel, "name", &DBModelPanel::name, &DBModelPanel::setName);
+    bindChecked(m_enable, panel, "enabled", &DBModelPanel::enabled, &DBModelPanel::setEnabled);
+    bindText(m_name, panel, "name", &DBModelPanel::name, &DBModelPanel::setName);
 }

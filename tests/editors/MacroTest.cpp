@@ -13,6 +13,7 @@
 #include "editors/MacroRequestManager.h"
 #include "editors/MacroSheetRow.h"
 #include "editors/MacroStepRow.h"
+#include "editors/Macros.h"
 #include "editors/NameColumn.h"
 #include "editors/RecordRow.h"
 #include "editors/RowButton.h"
@@ -515,4 +516,38 @@ TEST(MacroEditorEngineTest, AMacroBuiltInTheEditorRunsItsStepsInTheDraggedOrder)
     }
     EXPECT_EQ(addresses, (std::vector<std::uint16_t>{3, 2, 1}));
     EXPECT_GE(server.connection(2).acceptedAt - server.connection(1).acceptedAt, 200ms);
+}
+
+TEST(MacroEditorLifetimeTest, AFormDroppedAfterItsStoreReadsNothingOfIt) {
+    // A manager window drops a form with deleteLater: its store may go first.
+    auto store = std::make_unique<EditorStore>();
+    auto* macro = store->macro(QStringLiteral("M"));
+    auto* request = store->request(QStringLiteral("A"));
+    store->step(macro, request, 0);
+    store->request(QStringLiteral("B"));
+    auto form = std::make_unique<Macro>(store->context(), *macro);
+    form->show();
+    form->requestManager()->addRequestButton()->click();
+    ASSERT_NE(form->requestManager()->addRequestSheet(), nullptr);
+
+    request->setName(QStringLiteral("Renamed")); // a refresh is due
+    store.reset();
+    runEventsFor(std::chrono::milliseconds(50));
+    form.reset();
+}
+
+TEST_F(MacroEditorTest, TheMacroManagerShowsTheSelectedMacrosForm) {
+    auto* macro = store.macro(QStringLiteral("Start pump"));
+    store.step(macro, store.request(QStringLiteral("Open valve")), 0, 500);
+    store.step(macro, store.request(QStringLiteral("Start pump")), 1, 0);
+    Macros window(store.context());
+    window.resize(900, 620);
+    window.show();
+    window.select(macro);
+    auto* shown = qobject_cast<Macro*>(window.form());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(&shown->macro(), macro);
+    EXPECT_EQ(shown->requestManager()->rows().size(), 2);
+    runEventsFor(std::chrono::milliseconds(50));
+    saveScreenshot(&window, "macro-manager");
 }

@@ -10,6 +10,7 @@
 #include "editors/PanelItemRow.h"
 #include "editors/PanelSheetRow.h"
 #include "editors/WriteRequestPanel.h"
+#include "editors/WriteRequestPanels.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"
 
@@ -333,4 +334,20 @@ TEST_F(PanelEditorTest, AMacroDeletedElsewhereTakesItsRowsAwayWhileASheetIsOpen)
     EXPECT_EQ(itemNames(), QStringList{"Kept"});
     EXPECT_TRUE(waitUntil([&] { return items().rows().size() == 1 && sheet.rows().isEmpty(); }));
     EXPECT_TRUE(store.context().save());
+}
+
+TEST_F(PanelEditorTest, ThePanelManagerShowsTheSelectedPanelsForm) {
+    auto* panel = store.panel(QStringLiteral("Pumps"));
+    store.item(panel, store.request(QStringLiteral("Start pump")), nullptr, 0);
+    store.item(panel, nullptr, store.macro(QStringLiteral("Flush")), 1);
+    WriteRequestPanels window(store.context());
+    window.resize(900, 520);
+    window.show();
+    window.select(panel);
+    auto* shown = qobject_cast<WriteRequestPanel*>(window.form());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(&shown->panel(), panel);
+    EXPECT_EQ(shown->itemManager()->rows().size(), 2);
+    runEventsFor(std::chrono::milliseconds(50));
+    saveScreenshot(&window, "panel-manager");
 }
