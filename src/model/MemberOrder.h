@@ -15,6 +15,7 @@
 
 #include "model/DBEntity.h"
 #include "model/DBModelContext.h"
+#include "model/DBStoredOrder.h"
 #include "model/UuidText.h"
 
 #include <QList>
@@ -28,23 +29,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class MemberOrder {
 public:
-    // Whether `a` was made before `b`: saved members first, by store row
-    // (rows are handed out in creation order), then unsaved members in the
-    // order they were created.
-    static bool madeBefore(const DBEntity& a, const DBEntity& b);
-
     // Ascending sequence; equal numbers in the order the members were made.
     template <class T> static QList<T*> sorted(QList<T*> members) {
-        std::stable_sort(members.begin(), members.end(), [](const T* a, const T* b) {
-            if (a->sequence() != b->sequence()) {
-                return a->sequence() < b->sequence();
-            }
-            return madeBefore(*a, *b);
-        });
-        return members;
+        return DBStoredOrder::bySequence(std::move(members));
     }
 
     // The number of a new Macro step: one more than the largest, 0 for none.
