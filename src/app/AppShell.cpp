@@ -12,7 +12,9 @@
 
 AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
     : m_commands(AppMenuCommands::table(m_registry, [this] { quit(); }))
-    , m_restoration({AppWindows::readRequestsWindow}, {AppWindows::readRequestResults}) {
+    // The operational windows come back at the next launch; the others do not.
+    , m_restoration({AppWindows::readRequestsWindow, AppWindows::writeRequestsWindow},
+                    {AppWindows::readRequestResults, AppWindows::writeRequestPanel}) {
     // The Help menu's web items show their symbol, whatever the platform's default.
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
     AppWindows::registerAll({context, executionManager, m_registry});

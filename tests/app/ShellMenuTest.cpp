@@ -21,6 +21,7 @@
 #include "support/FakeModbusServer.h"
 #include "support/LocalHttpServer.h"
 #include "support/WidgetTestSupport.h"
+#include "windows/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(ShellMenuTest, TheSameMenuBarInAResultsAndInAManagerWindow) {
                                   "Quit Modbus Quillon [Ctrl+Q]"};
     const QStringList settings{"Application",         "-", "Devices", "Requests", "-", "Macros",
                                "Write request panels"};
-    const QStringList file{/*WRITE-ITEM*/ "Read Request... [Ctrl+Shift+R]"};
+    const QStringList file{"Write Request... [Ctrl+Shift+W]", "Read Request... [Ctrl+Shift+R]"};
     const QStringList help{"Welcome", "-", "User Guide {network}", "News {network}",
                            "Support {network}"};
 
@@ -110,13 +111,13 @@ TEST_F(ShellMenuTest, TheSameMenuBarInAResultsAndInAManagerWindow) {
         QMenu* app = topMenu(window, AppMenuCommands::applicationMenu);
         ASSERT_NE(app, nullptr);
         EXPECT_EQ(items(app), application);
-        EXPECT_EQ(items(menuIn(app->actions(), "Settings...")), settings);
+        EXPECT_EQ(items(submenu(app, "Settings...")), settings);
         EXPECT_EQ(items(topMenu(window, "File")), file);
         EXPECT_EQ(items(topMenu(window, "Help")), help);
 
-        const QList<QAction*> menuItems =
-            app->actions() + menuIn(app->actions(), "Settings...")->actions() +
-            topMenu(window, "File")->actions() + topMenu(window, "Help")->actions();
+        const QList<QAction*> menuItems = app->actions() + submenu(app, "Settings...")->actions() +
+                                          topMenu(window, "File")->actions() +
+                                          topMenu(window, "Help")->actions();
         for (QAction* action : menuItems) {
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
             EXPECT_FALSE(action->text().contains(u'&')) << "a mnemonic would change the text";
@@ -148,7 +149,7 @@ TEST_F(ShellMenuTest, EveryWindowItemOpensOneWindowWithItsTitle) {
     QMainWindow* chooser = shell.registry().window(AppWindows::readRequestsWindow);
     ASSERT_NE(chooser, nullptr);
     QMenu* app = topMenu(chooser, AppMenuCommands::applicationMenu);
-    QMenu* settings = menuIn(app->actions(), "Settings...");
+    QMenu* settings = submenu(app, "Settings...");
     struct Row {
         QMenu* menu;
         const char* item;
@@ -163,14 +164,15 @@ TEST_F(ShellMenuTest, EveryWindowItemOpensOneWindowWithItsTitle) {
         {settings, "Requests", AppWindows::requests, "Modbus Request manager"},
         {settings, "Macros", AppWindows::macros, "Macro manager"},
         {settings, "Write request panels", AppWindows::writeRequestPanelsManager, "Panel manager"},
-        // WRITE-ROW
+        {topMenu(chooser, "File"), "Write Request...", AppWindows::writeRequestsWindow,
+         "Write Request/Macro selection"},
         {topMenu(chooser, "File"), "Read Request...", AppWindows::readRequestsWindow,
          "Read Requests"},
         {topMenu(chooser, "Help"), "Welcome", AppWindows::welcome, "Welcome"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.item);
-        QAction* action = item(row.menu, QString::fromUtf8(row.item));
+        QAction* action = menuItem(row.menu, QString::fromUtf8(row.item));
         ASSERT_NE(action, nullptr);
         action->trigger();
         QMainWindow* window = shell.registry().window(row.identifier);
@@ -209,13 +211,26 @@ TEST_F(ShellMenuTest, GroupWindowsOnePerValue) {
     EXPECT_EQ(shell.registry().windows().size(), 2);
     EXPECT_EQ(accessibleName(a), QStringLiteral("Read Request Results"));
     EXPECT_EQ(a->size(), QSize(464, 250)) << "a new results window";
+
+    PanelStore panels(harness.store);
+    const QString pumps = panels.panel("Pumps")->panelID().toString(QUuid::WithoutBraces);
+    const QString fans = panels.panel("Fans")->panelID().toString(QUuid::WithoutBraces);
+    QMainWindow* c = shell.registry().openGroupWindow(AppWindows::writeRequestPanel, pumps);
+    QMainWindow* d = shell.registry().openGroupWindow(AppWindows::writeRequestPanel, fans);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(c, d);
+    EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::writeRequestPanel, pumps), c);
+    EXPECT_EQ(shell.registry().windows().size(), 4);
+    EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::writeRequestPanel, "not a UUID"),
+              nullptr);
 }
 
 TEST_F(ShellMenuTest, TheHelpItemsOpenTheirPagesInTheBrowser) {
     UrlCapture urls;
     QMenu* help = topMenu(results(), "Help");
     for (const char* text : {"User Guide", "News", "Support"}) {
-        item(help, QString::fromLatin1(text))->trigger();
+        menuItem(help, QString::fromLatin1(text))->trigger();
     }
     EXPECT_EQ(urls.opened,
               (QList<QUrl>{QUrl("https://modbusquillon.org/zelkra/apps/modbusquillon/userguide"),
@@ -230,8 +245,8 @@ TEST_F(ShellMenuTest, CheckForUpdatesAsksTheOneControllerEachTime) {
     QSettings().setValue(UpdaterController::feedKey, feed.url().toString());
     UpdaterController& controller = UpdaterController::shared();
     const int before = controller.checksStarted();
-    QAction* check = item(topMenu(results(), AppMenuCommands::applicationMenu),
-                          QStringLiteral("Check for Updates\u2026"));
+    QAction* check = menuItem(topMenu(results(), AppMenuCommands::applicationMenu),
+                              QStringLiteral("Check for Updates\u2026"));
     ASSERT_NE(check, nullptr);
 
     for (int i = 1; i <= 2; ++i) {

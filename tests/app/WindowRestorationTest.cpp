@@ -12,6 +12,7 @@
 #include "support/EngineHarness.h"
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
+#include "windows/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,10 @@ struct WindowRestorationTest : ::testing::Test {
             request = harness.store.request(
                 device, readHolding, [](DBModelRequest& r) { r.setModBusRegisterQuantity(1); });
         }
+        PanelStore panels(harness.store);
+        auto* panel = panels.panel(QStringLiteral("Pumps"));
+        panels.item(panel, panels.writeRequest(device, QStringLiteral("Start")), 0);
+        panelValue = panel->panelID().toString(QUuid::WithoutBraces);
     }
     ~WindowRestorationTest() override {
         QSettings().remove(WindowRestoration::settingsKey);
@@ -65,6 +70,7 @@ struct WindowRestorationTest : ::testing::Test {
     FakeModbusServer server;
     EngineHarness harness;
     DBModelRequest* requests[3] = {};
+    QString panelValue;
 };
 
 } // namespace
@@ -77,6 +83,8 @@ TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThe
         QMainWindow* first = openResults(shell, requests[0]);
         QMainWindow* second = openResults(shell, requests[1]);
         QMainWindow* closed = openResults(shell, requests[2]);
+        QMainWindow* panel =
+            shell.registry().openGroupWindow(AppWindows::writeRequestPanel, panelValue);
         shell.registry().openWindow(AppWindows::about);
         shell.registry().openWindow(AppWindows::welcome);
         ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
@@ -85,8 +93,9 @@ TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThe
         shell.registry().window(AppWindows::readRequestsWindow)->move(40, 400);
         first->setGeometry(QRect(60, 80, 520, 300));
         second->setGeometry(QRect(640, 120, 480, 280));
+        panel->setGeometry(QRect(300, 500, 600, 420));
         closed->close();
-        ASSERT_TRUE(waitUntil([&] { return shell.registry().openWindows().size() == 5; }));
+        ASSERT_TRUE(waitUntil([&] { return shell.registry().openWindows().size() == 6; }));
         for (const auto& open : shell.registry().openWindows()) {
             places[open.isGroup ? open.name + u'=' + open.value : open.name] =
                 open.window->geometry();
@@ -103,18 +112,20 @@ TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThe
 
     const QString firstKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[0]);
     const QString secondKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[1]);
+    const QString panelKey = AppWindows::writeRequestPanel + u'=' + panelValue;
     EXPECT_EQ(keys(shell.registry()),
-              (QStringList{AppWindows::readRequestsWindow, firstKey, secondKey}));
+              (QStringList{AppWindows::readRequestsWindow, firstKey, secondKey, panelKey}));
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 5; }))
+        << "each restored results window reads at once";
+    runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.connectionCount(), 5u) << "the panel window presses nothing";
+    // Where they were, also once they have settled.
     for (const auto& open : shell.registry().openWindows()) {
         const QString key = open.isGroup ? open.name + u'=' + open.value : open.name;
         SCOPED_TRACE(key.toStdString());
         EXPECT_EQ(open.window->geometry(), places[key]);
         EXPECT_TRUE(open.window->isVisible());
     }
-    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 5; }))
-        << "each restored results window reads at once";
-    runEventsFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(server.connectionCount(), 5u);
 }
 
 TEST_F(WindowRestorationTest, TheRecordIsUsedOnce) {
