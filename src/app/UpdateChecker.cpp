@@ -38,7 +38,11 @@ QString unreadable(const QString& why) {
 
 UpdateChecker::UpdateChecker(QString currentVersion, QObject* parent)
     : QObject(parent)
-    , m_currentVersion(std::move(currentVersion)) {}
+    , m_currentVersion(std::move(currentVersion))
+    , m_deadline(new QTimer(this)) {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] { abortReply(Abort::timedOut); });
+}
 
 UpdateChecker::~UpdateChecker() {
     cancel();
@@ -65,31 +69,32 @@ void UpdateChecker::check(const QUrl& feed) {
         m_network = new QNetworkAccessManager(this);
     }
     QNetworkRequest request(feed);
-    request.setTransferTimeout(static_cast<int>(m_timeout.count()));
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("ModbusQuillon/") + m_currentVersion);
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
-    m_tooLarge = false;
+    m_abort = Abort::none;
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
+    m_deadline->start(m_timeout);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maximumDocumentSize) {
-            abortTooLarge(reply);
+            abortReply(Abort::tooLarge);
         }
     });
     // Counts what arrives (after any decompression), not what was announced.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply->bytesAvailable() > maximumDocumentSize) {
-            abortTooLarge(reply);
+            abortReply(Abort::tooLarge);
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
 }
 
 void UpdateChecker::cancel() {
+    m_deadline->stop();
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     if (reply != nullptr) {
@@ -99,12 +104,12 @@ void UpdateChecker::cancel() {
     }
 }
 
-void UpdateChecker::abortTooLarge(QNetworkReply* reply) {
-    if (reply != m_reply || m_tooLarge) {
+void UpdateChecker::abortReply(Abort why) {
+    if (m_reply == nullptr || m_abort != Abort::none) {
         return;
     }
-    m_tooLarge = true;
-    reply->abort();
+    m_abort = why;
+    m_reply->abort();
 }
 
 void UpdateChecker::replyFinished(QNetworkReply* reply) {
@@ -113,9 +118,18 @@ void UpdateChecker::replyFinished(QNetworkReply* reply) {
         return;
     }
     m_reply = nullptr;
+    m_deadline->stop();
 
-    if (m_tooLarge) {
+    switch (m_abort) {
+    case Abort::none:
+        break;
+    case Abort::tooLarge:
         report(tooLarge());
+        return;
+    case Abort::timedOut:
+        report(UpdateCheckResult::failure(
+            QStringLiteral("The update server did not answer within %1 seconds.")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count())));
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -124,17 +138,7 @@ void UpdateChecker::replyFinished(QNetworkReply* reply) {
             QStringLiteral("The update server answered with HTTP status %1.").arg(status.toInt())));
         return;
     }
-    switch (reply->error()) {
-    case QNetworkReply::NoError:
-        break;
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        // Only the transfer time-out aborts a reply the checker still follows.
-        report(UpdateCheckResult::failure(
-            QStringLiteral("The update server did not answer within %1 seconds.")
-                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count())));
-        return;
-    default:
+    if (reply->error() != QNetworkReply::NoError) {
         report(UpdateCheckResult::failure(
             QStringLiteral("The update server could not be reached: ") + reply->errorString()));
         return;

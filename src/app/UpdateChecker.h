@@ -5,7 +5,7 @@
 //
 // The checker only reads it: it never downloads or runs anything. An address
 // that is not http or https, an unreachable or failing server, a transfer
-// that takes too long, a document that is too large or cannot be read, or a
+// that does not end in time, a document that is too large or cannot be read, or a
 // version or page that is not valid all end as a failure, never as "up to
 // date". Asynchronous, on the main thread; finished() reports each check once.
 #pragma once
@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVersionNumber>
 
 #include <chrono>
@@ -40,6 +41,7 @@ public:
     void cancel();
     bool isChecking() const { return m_reply != nullptr; }
 
+    // The longest a whole check may take, from the request to the last byte.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
     // The outcome of a version document for the running version.
@@ -49,14 +51,18 @@ signals:
     void finished(const UpdateCheckResult& result);
 
 private:
+    // Why the checker itself ended a transfer.
+    enum class Abort { none, tooLarge, timedOut };
+
     void replyFinished(QNetworkReply* reply);
-    void abortTooLarge(QNetworkReply* reply);
+    void abortReply(Abort why);
     void report(const UpdateCheckResult& result);
 
     QString m_currentVersion;
     std::chrono::milliseconds m_timeout = defaultTransferTimeout;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
-    // Set when the checker itself aborted the reply for its size.
-    bool m_tooLarge = false;
+    // Ends a check that takes too long, however slowly data still arrives.
+    QTimer* m_deadline;
+    Abort m_abort = Abort::none;
 };

@@ -172,6 +172,17 @@ TEST(UpdateChecker, ASilentServerTimesOut) {
     EXPECT_EQ(result->reason, QStringLiteral("The update server did not answer within 1 seconds."));
 }
 
+TEST(UpdateChecker, AServerThatTricklesIsCutOffAtTheDeadline) {
+    LocalHttpServer server;
+    server.setResponse({.body = document("1.0.0"), .trickle = std::chrono::milliseconds(100)});
+    UpdateChecker checker(QStringLiteral("1.0.0"));
+    checker.setTransferTimeout(std::chrono::milliseconds(1000));
+    const auto result = runCheck(checker, server.url());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, Outcome::failed);
+    EXPECT_EQ(result->reason, QStringLiteral("The update server did not answer within 1 seconds."));
+}
+
 TEST(UpdateChecker, ACancelledCheckReportsNothing) {
     LocalHttpServer server;
     server.setResponse({.silent = true});

@@ -1,6 +1,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 LocalHttpServer::LocalHttpServer() {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -33,7 +34,20 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
     if (m_response.announceLength) {
         answer += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
     }
-    answer += "\r\n" + m_response.body;
+    answer += "\r\n";
+    if (m_response.trickle.count() == 0) {
+        socket->write(answer + m_response.body);
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(answer);
-    socket->disconnectFromHost();
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, body = m_response.body, sent = 0]() mutable {
+        if (sent == body.size()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(sent++, 1));
+    });
+    timer->start(m_response.trickle);
 }

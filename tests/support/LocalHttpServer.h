@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
+
 class LocalHttpServer : public QObject {
     Q_OBJECT
 
@@ -23,6 +25,8 @@ public:
         bool announceLength = true;
         // Reads the request and never answers.
         bool silent = false;
+        // When set, the body goes one byte at a time with this pause between.
+        std::chrono::milliseconds trickle{0};
     };
 
     LocalHttpServer();
