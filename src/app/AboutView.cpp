@@ -2,6 +2,7 @@
 
 #include "app/FixedWidthSizer.h"
 #include "app/LogoLabel.h"
+#include "app/WrappedLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QLabel>
@@ -12,18 +13,10 @@ namespace {
 constexpr int logoSize = 100;
 constexpr int margin = 20;
 
-QLabel* centredRow(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+WrappedLabel* centredRow(const QString& text, QWidget* parent) {
+    auto* label = new WrappedLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter);
     return label;
-}
-
-void makeBold(QLabel* label) {
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
 }
 
 } // namespace
@@ -47,12 +40,8 @@ AboutView::AboutView(const AppVersionProvider& version, QWidget* parent)
     rows->addWidget(m_version);
 
     rows->addSpacing(10);
-    QLabel* rights = centredRow(rightsNotice, content);
-    makeBold(rights);
-    rows->addWidget(rights);
-    QLabel* reserved = centredRow(QStringLiteral("All rights reserved."), content);
-    makeBold(reserved);
-    rows->addWidget(reserved);
+    rows->addWidget(centredRow(rightsNotice, content)->bold());
+    rows->addWidget(centredRow(QStringLiteral("All rights reserved."), content)->bold());
 
     setCentralWidget(content);
     FixedWidthSizer::apply(content, contentWidth);

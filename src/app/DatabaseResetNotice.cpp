@@ -1,6 +1,7 @@
 #include "app/DatabaseResetNotice.h"
 
 #include "app/FixedWidthSizer.h"
+#include "app/WrappedLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -23,17 +24,11 @@ DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
     rows->setContentsMargins(margin, margin, margin, margin);
     rows->setSpacing(rowSpacing);
 
-    auto* title = new QLabel(QStringLiteral("Database Recreated"), this);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = new WrappedLabel(QStringLiteral("Database Recreated"), this);
     TextStyles::apply(title, TextStyle::title2);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    rows->addWidget(title);
+    rows->addWidget(title->bold());
 
-    m_message = new QLabel(message, this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
+    m_message = new WrappedLabel(message, this);
     rows->addWidget(m_message);
 
     auto* buttons = new QHBoxLayout;

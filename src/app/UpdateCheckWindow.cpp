@@ -2,6 +2,7 @@
 
 #include "app/FixedWidthSizer.h"
 #include "app/LogoLabel.h"
+#include "app/WrappedLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QDesktopServices>
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int logoSize = 64;
 constexpr int margin = 20;
-
-QLabel* textLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -39,13 +33,13 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     top->addWidget(logo, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    m_headline = textLabel(this);
+    m_headline = new WrappedLabel({}, this);
     TextStyles::apply(m_headline, TextStyle::headline);
     texts->addWidget(m_headline);
-    m_detail = textLabel(this);
+    m_detail = new WrappedLabel({}, this);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_detail);
-    m_pageText = textLabel(this);
+    m_pageText = new WrappedLabel({}, this);
     m_pageText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     TextStyles::makeSecondary(m_pageText);
     texts->addWidget(m_pageText);
@@ -80,7 +74,7 @@ void UpdateCheckWindow::present(const QString& headline, const QString& detail) 
 void UpdateCheckWindow::showChecking() {
     m_page = QUrl();
     present(QStringLiteral("Checking for updates\u2026"),
-         QStringLiteral("Looking for a newer version of Modbus Quillon."));
+            QStringLiteral("Looking for a newer version of Modbus Quillon."));
     m_pageText->hide();
     m_pageButton->hide();
     m_close->setText(QStringLiteral("Cancel"));
@@ -93,8 +87,8 @@ void UpdateCheckWindow::showResult(const UpdateCheckResult& result) {
     case UpdateCheckResult::Outcome::updateAvailable:
         m_page = result.page;
         present(QStringLiteral("A new version of Modbus Quillon is available."),
-             QStringLiteral("Version %1 is available. You have version %2.")
-                 .arg(result.latestVersion, m_currentVersion));
+                QStringLiteral("Version %1 is available. You have version %2.")
+                    .arg(result.latestVersion, m_currentVersion));
         m_pageText->setText(m_page.toString());
         m_pageText->show();
         m_pageButton->show();
@@ -102,8 +96,8 @@ void UpdateCheckWindow::showResult(const UpdateCheckResult& result) {
         return;
     case UpdateCheckResult::Outcome::upToDate:
         present(QStringLiteral("Modbus Quillon is up to date."),
-             QStringLiteral("You have version %1. The newest version available is %2.")
-                 .arg(m_currentVersion, result.latestVersion));
+                QStringLiteral("You have version %1. The newest version available is %2.")
+                    .arg(m_currentVersion, result.latestVersion));
         break;
     case UpdateCheckResult::Outcome::failed:
         present(QStringLiteral("The update check failed."), result.reason);

@@ -4,6 +4,7 @@
 #include "app/FixedWidthSizer.h"
 #include "app/LogoLabel.h"
 #include "app/ModbusQuillonApp.h"
+#include "app/WrappedLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QCheckBox>
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int logoSize = 100;
 constexpr int margin = 20;
-
-QLabel* textRow(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -35,51 +29,49 @@ Welcome::Welcome(QWidget* parent)
     rows->addWidget(new LogoLabel(logoSize, content));
 
     rows->addSpacing(20);
-    QLabel* welcome = textRow(QStringLiteral("Welcome"), content);
+    QLabel* welcome = new WrappedLabel(QStringLiteral("Welcome"), content);
     TextStyles::apply(welcome, TextStyle::title);
     welcome->setAlignment(Qt::AlignHCenter);
     rows->addWidget(welcome);
 
     rows->addSpacing(5);
     QLabel* thanks =
-        textRow(QStringLiteral("Thank you for downloading Modbus Quillon for Linux."), content);
-    QFont bold = thanks->font();
-    bold.setBold(true);
-    thanks->setFont(bold);
+        (new WrappedLabel(QStringLiteral("Thank you for downloading Modbus Quillon for Linux."),
+                          content))
+            ->bold();
     thanks->setAlignment(Qt::AlignHCenter);
     rows->addWidget(thanks);
 
     rows->addSpacing(20);
-    QLabel* quickStart = textRow(QStringLiteral("Quick start"), content);
+    QLabel* quickStart = new WrappedLabel(QStringLiteral("Quick start"), content);
     TextStyles::apply(quickStart, TextStyle::title3);
     rows->addWidget(quickStart);
 
-    rows->addWidget(textRow(QStringLiteral("Using the Settings menu, add a new Device, a new "
-                                           "Request and a new Write Request Panel as outlined in "
-                                           "the steps below:"),
-                            content));
-    rows->addSpacing(5);
-    rows->addWidget(textRow(QStringLiteral("1. Add a new Modbus TCP Device"), content));
     rows->addWidget(
-        textRow(QStringLiteral(
-                    "2. Add a new Write Request supported by your Device.  e.g. Write Single Coil"),
-                content));
-    rows->addWidget(textRow(
+        new WrappedLabel(QStringLiteral("Using the Settings menu, add a new Device, a new "
+                                        "Request and a new Write Request Panel as outlined in "
+                                        "the steps below:"),
+                         content));
+    rows->addSpacing(5);
+    rows->addWidget(new WrappedLabel(QStringLiteral("1. Add a new Modbus TCP Device"), content));
+    rows->addWidget(new WrappedLabel(
+        QStringLiteral(
+            "2. Add a new Write Request supported by your Device.  e.g. Write Single Coil"),
+        content));
+    rows->addWidget(new WrappedLabel(
         QStringLiteral("3. Create a new Write Request Panel and add your Write Request"), content));
     rows->addSpacing(5);
-    rows->addWidget(textRow(QStringLiteral("4. Using menu option File \u2192 Write Request, select "
-                                           "and open your new Write Request button panel"),
-                            content));
-    rows->addWidget(textRow(QStringLiteral("5. Select the button in the Request panel to send the "
-                                           "Modbus TCP Request to your Device"),
-                            content));
+    rows->addWidget(
+        new WrappedLabel(QStringLiteral("4. Using menu option File \u2192 Write Request, select "
+                                        "and open your new Write Request button panel"),
+                         content));
+    rows->addWidget(
+        new WrappedLabel(QStringLiteral("5. Select the button in the Request panel to send the "
+                                        "Modbus TCP Request to your Device"),
+                         content));
 
     rows->addSpacing(10);
-    QLabel* simple = textRow(QStringLiteral("It's that simple!"), content);
-    QFont italic = simple->font();
-    italic.setItalic(true);
-    simple->setFont(italic);
-    rows->addWidget(simple);
+    rows->addWidget((new WrappedLabel(QStringLiteral("It's that simple!"), content))->italic());
 
     // One label keeps the text and its link on one line with the blank
     // between them; the link is handed to the browser here, never by Qt.

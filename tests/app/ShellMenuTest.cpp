@@ -200,30 +200,35 @@ TEST_F(ShellMenuTest, EveryWindowItemOpensOneWindowWithItsTitle) {
 
 TEST_F(ShellMenuTest, GroupWindowsOnePerValue) {
     auto* other = harness.store.request(request->device(), request->function());
-    const QString first = ReadRequestWindowID{request->requestID()}.toJson();
-    const QString second = ReadRequestWindowID{other->requestID()}.toJson();
-    QMainWindow* a = shell.registry().openGroupWindow(AppWindows::readRequestResults, first);
-    QMainWindow* b = shell.registry().openGroupWindow(AppWindows::readRequestResults, second);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::readRequestResults, first), a);
-    EXPECT_EQ(shell.registry().windows().size(), 2);
-    EXPECT_EQ(accessibleName(a), QStringLiteral("Read Request Results"));
-    EXPECT_EQ(a->size(), QSize(464, 250)) << "a new results window";
-
     PanelStore panels(harness.store);
-    const QString pumps = panels.panel("Pumps")->panelID().toString(QUuid::WithoutBraces);
-    const QString fans = panels.panel("Fans")->panelID().toString(QUuid::WithoutBraces);
-    QMainWindow* c = shell.registry().openGroupWindow(AppWindows::writeRequestPanel, pumps);
-    QMainWindow* d = shell.registry().openGroupWindow(AppWindows::writeRequestPanel, fans);
-    ASSERT_NE(c, nullptr);
-    ASSERT_NE(d, nullptr);
-    EXPECT_NE(c, d);
-    EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::writeRequestPanel, pumps), c);
-    EXPECT_EQ(shell.registry().windows().size(), 4);
-    EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::writeRequestPanel, "not a UUID"),
-              nullptr);
+    struct Case {
+        QString group;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson(),
+         ReadRequestWindowID{other->requestID()}.toJson()},
+        {AppWindows::writeRequestPanel,
+         panels.panel("Pumps")->panelID().toString(QUuid::WithoutBraces),
+         panels.panel("Fans")->panelID().toString(QUuid::WithoutBraces)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group.toStdString());
+        const auto open = shell.registry().windows().size();
+        QMainWindow* first = shell.registry().openGroupWindow(c.group, c.first);
+        QMainWindow* second = shell.registry().openGroupWindow(c.group, c.second);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(shell.registry().openGroupWindow(c.group, c.first), first);
+        EXPECT_EQ(shell.registry().windows().size(), open + 2);
+        EXPECT_EQ(shell.registry().openGroupWindow(c.group, QStringLiteral("not a value")),
+                  nullptr);
+    }
+    QMainWindow* results = shell.registry().groupWindow(cases[0].group, cases[0].first);
+    EXPECT_EQ(accessibleName(results), QStringLiteral("Read Request Results"));
+    EXPECT_EQ(results->size(), QSize(464, 250)) << "a new results window";
 }
 
 TEST_F(ShellMenuTest, TheHelpItemsOpenTheirPagesInTheBrowser) {

@@ -41,6 +41,20 @@ std::optional<UpdateCheckResult> runCheck(UpdateChecker& checker, const QUrl& fe
     return result;
 }
 
+// The check failed, for a reason that starts with `reason`.
+::testing::AssertionResult failedWith(const std::optional<UpdateCheckResult>& result,
+                                      const QString& reason) {
+    if (!result) {
+        return ::testing::AssertionFailure() << "no report";
+    }
+    if (result->outcome != Outcome::failed || !result->reason.startsWith(reason)) {
+        return ::testing::AssertionFailure()
+               << "outcome " << static_cast<int>(result->outcome) << ", reason \""
+               << result->reason.toStdString() << '"';
+    }
+    return ::testing::AssertionSuccess();
+}
+
 QByteArray document(const char* version, const char* page = nullptr) {
     QByteArray json = QByteArray("{\"version\":\"") + version + "\"";
     if (page != nullptr) {
@@ -130,10 +144,7 @@ TEST(UpdateChecker, EveryFaultIsAFailureNeverUpToDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setResponse(c.response);
-        const auto result = runCheck(checker, server.url());
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->outcome, Outcome::failed);
-        EXPECT_TRUE(result->reason.startsWith(c.reason)) << result->reason.toStdString();
+        EXPECT_TRUE(failedWith(runCheck(checker, server.url()), c.reason));
     }
 }
 
@@ -154,33 +165,28 @@ TEST(UpdateChecker, AddressesThatCannotBeAskedFail) {
     UpdateChecker checker(QStringLiteral("1.0.0"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = runCheck(checker, c.feed);
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->outcome, Outcome::failed);
-        EXPECT_TRUE(result->reason.startsWith(c.reason)) << result->reason.toStdString();
+        EXPECT_TRUE(failedWith(runCheck(checker, c.feed), c.reason));
     }
 }
 
-TEST(UpdateChecker, ASilentServerTimesOut) {
+TEST(UpdateChecker, AServerThatDoesNotFinishInTimeIsCutOff) {
+    struct Case {
+        const char* name;
+        LocalHttpServer::Response response;
+    };
+    const Case cases[] = {
+        {"silent", {.silent = true}},
+        {"trickling", {.body = document("1.0.0"), .trickle = std::chrono::milliseconds(100)}},
+    };
     LocalHttpServer server;
-    server.setResponse({.silent = true});
     UpdateChecker checker(QStringLiteral("1.0.0"));
     checker.setTransferTimeout(std::chrono::milliseconds(1000));
-    const auto result = runCheck(checker, server.url());
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->outcome, Outcome::failed);
-    EXPECT_EQ(result->reason, QStringLiteral("The update server did not answer within 1 seconds."));
-}
-
-TEST(UpdateChecker, AServerThatTricklesIsCutOffAtTheDeadline) {
-    LocalHttpServer server;
-    server.setResponse({.body = document("1.0.0"), .trickle = std::chrono::milliseconds(100)});
-    UpdateChecker checker(QStringLiteral("1.0.0"));
-    checker.setTransferTimeout(std::chrono::milliseconds(1000));
-    const auto result = runCheck(checker, server.url());
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->outcome, Outcome::failed);
-    EXPECT_EQ(result->reason, QStringLiteral("The update server did not answer within 1 seconds."));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setResponse(c.response);
+        EXPECT_TRUE(failedWith(runCheck(checker, server.url()),
+                               "The update server did not answer within 1 seconds."));
+    }
 }
 
 TEST(UpdateChecker, ACancelledCheckReportsNothing) {
