@@ -13,6 +13,7 @@
 #include "app/UpdaterController.h"
 #include "logging/AppPaths.h"
 #include "widgets/Symbols.h"
+#include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestWindowID.h"
 
 #include "MenuTestSupport.h"
@@ -75,6 +76,14 @@ struct ShellMenuTest : ::testing::Test {
         harness.store.settings();
         request = harness.store.request(harness.store.device(unusedLoopbackPort()),
                                         harness.store.function(3));
+    }
+
+    // The results windows' reads end before the engine goes.
+    ~ShellMenuTest() override {
+        for (QMainWindow* window : shell.registry().windows()) {
+            window->close();
+        }
+        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
     }
 
     QMainWindow* results() {
