@@ -4,13 +4,24 @@
 
 #include <QSignalBlocker>
 
+namespace {
+
+constexpr int narrowest = 220;
+constexpr int widest = 360;
+
+} // namespace
+
 EntityPicker::EntityPicker(std::unique_ptr<DBQueryModel> model, const QString& placeholder,
                            QWidget* parent)
     : QComboBox(parent)
     , m_model(model.release()) {
     m_model->setParent(this);
     setPlaceholderText(placeholder);
+    // Grows with the names it lists, within bounds, so a long name neither
+    // hides in a narrow box nor stretches the form.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMinimumWidth(narrowest);
+    setMaximumWidth(widest);
     setModel(m_model);
     // After the combo box's own handlers, which may have moved its selection.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &EntityPicker::showSelected);

@@ -24,3 +24,7 @@ int MatrixGeometry::gridHeight(int visibleCount, int columnCount, int cellHeight
         static_cast<long long>(rows) * cellHeight + static_cast<long long>(rows - 1) * rowSpacing;
     return static_cast<int>(std::min<long long>(height, maxHeight));
 }
+
+int MatrixGeometry::gridWidth(const MatrixLayout& layout) {
+    return std::max(layout.columnCount, 1) * (layout.columnWidth + layout.columnSpacing);
+}

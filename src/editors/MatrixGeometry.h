@@ -36,4 +36,7 @@ public:
     // been measured (cellHeight 0); else the rows with the spacing between
     // them, up to the maximum. Fewer than 1 column count as 1.
     static int gridHeight(int visibleCount, int columnCount, int cellHeight, int maxHeight);
+
+    // The width of the columns with the spacing after each.
+    static int gridWidth(const MatrixLayout& layout);
 };

@@ -32,7 +32,6 @@ using DBSchemaV1::DBModelRequest;
 namespace {
 
 const QString readType = QStringLiteral("Read");
-constexpr int pickerMinimumWidth = 220;
 
 QLabel* heading(const QString& text) {
     auto* label = new QLabel(text);
@@ -157,7 +156,6 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
     m_devicePicker = new EntityPicker(std::move(devices), tr("Choose a Modbus Device"));
     m_devicePicker->setAccessibleName(tr("Device"));
     m_devicePicker->setAccessibleDescription(tr("Choose a Modbus Device"));
-    m_devicePicker->setMinimumWidth(pickerMinimumWidth);
 
     auto functions = DBQueryModel::create<DBModelFunction>(
         context,
@@ -168,7 +166,6 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
     m_functionPicker = new EntityPicker(std::move(functions), tr("Choose a Modbus Function"));
     m_functionPicker->setAccessibleName(tr("Function"));
     m_functionPicker->setAccessibleDescription(tr("Choose a Modbus Function"));
-    m_functionPicker->setMinimumWidth(pickerMinimumWidth);
 
     m_functionID = new QLabel;
     m_functionID->setObjectName(QStringLiteral("functionID"));

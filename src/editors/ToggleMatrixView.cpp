@@ -177,9 +177,8 @@ QRect ToggleMatrixView::cellArea(const QRect& itemRect) const {
 QSize ToggleMatrixView::sizeHint() const {
     // Room for the scroll bar is kept also while it is hidden, so the grid
     // does not shift when the count grows past what fits.
-    const int width = m_layout.columnCount * (m_layout.columnWidth + m_layout.columnSpacing) +
-                      verticalScrollBar()->sizeHint().width();
-    return {width, gridHeight()};
+    return {MatrixGeometry::gridWidth(m_layout) + verticalScrollBar()->sizeHint().width(),
+            gridHeight()};
 }
 
 void ToggleMatrixView::changeEvent(QEvent* event) {

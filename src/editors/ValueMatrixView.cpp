@@ -67,9 +67,8 @@ int ValueMatrixView::gridHeight() const {
 }
 
 QSize ValueMatrixView::sizeHint() const {
-    const int width = m_layout.columnCount * (m_layout.columnWidth + m_layout.columnSpacing) +
-                      verticalScrollBar()->sizeHint().width();
-    return {width, gridHeight()};
+    return {MatrixGeometry::gridWidth(m_layout) + verticalScrollBar()->sizeHint().width(),
+            gridHeight()};
 }
 
 QSize ValueMatrixView::minimumSizeHint() const {

@@ -74,9 +74,7 @@ TEST_F(RequestFormPeerTest, WriteMultipleCoilsSendsTheTickedCoils) {
     ToggleMatrixView* matrix = rangeView(shown)->toggleMatrix();
     ASSERT_EQ(matrix->visibleCount(), 10);
     for (const int cell : {0, 2, 3, 9}) {
-        const QModelIndex index = matrix->model()->index(cell / 8, cell % 8);
-        QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {},
-                          matrix->cellArea(matrix->visualRect(index)).center());
+        clickCell(matrix, cell);
     }
 
     EXPECT_EQ(run(*coils), ExecutionEvent::completed(ExecutionResult::success()));

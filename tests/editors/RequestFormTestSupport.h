@@ -15,6 +15,7 @@
 #include "model/FirstStartSeeding.h"
 
 #include "EditorTestSupport.h"
+#include "engine/EngineStore.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -35,20 +35,13 @@ public:
     RequestFormStore() {
         // The seeding reports to the system log; tests keep it quiet.
         SystemLog::install(std::make_shared<QuietSystemLog>());
-        DBStoreConfiguration configuration;
-        configuration.storePath = m_dir.filePath(QStringLiteral("ModbusQuillon.store"));
-        auto created = DBModelContainer::create(configuration);
-        if (!created) {
-            ADD_FAILURE() << "store: " << created.error().description.toStdString();
-            return;
+        if (m_store.isOpen()) {
+            initDB(m_store.container());
         }
-        m_container = std::move(created).value();
-        context().setAutosaveEnabled(false);
-        initDB(*m_container);
     }
     ~RequestFormStore() { SystemLog::install(nullptr); }
 
-    DBModelContext& context() { return m_container->mainContext(); }
+    DBModelContext& context() { return m_store.context(); }
 
     // The seeded Function with this code.
     DBSchemaV1::DBModelFunction* function(std::uint8_t code) {
@@ -59,9 +52,9 @@ public:
         return found && !found.value().isEmpty() ? found.value().first() : nullptr;
     }
 
-    DBSchemaV1::DBModelDevice* device(const QString& name, std::uint16_t port = 502) {
-        return context().create<DBSchemaV1::DBModelDevice>(name, QStringLiteral("127.0.0.1"), port,
-                                                           1);
+    DBSchemaV1::DBModelDevice* device(const QString& name) {
+        return context().create<DBSchemaV1::DBModelDevice>(name, QStringLiteral("127.0.0.1"),
+                                                           std::uint16_t{502}, std::uint8_t{1});
     }
 
     // A Request as "Add Modbus request" makes it: no Device, no Function.
@@ -88,8 +81,7 @@ private:
         void write(const SystemLogEntry&) override {}
     };
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<DBModelContainer> m_container;
+    EngineStore m_store;
 };
 
 // The form in a window of its own, shown, with the form at the top.
@@ -112,12 +104,7 @@ public:
     HexadecimalTextField* startField() const {
         return control<HexadecimalTextField>(QStringLiteral("Starting address"));
     }
-    QuantityField* quantityField() const {
-        for (auto* field : form->findChildren<QuantityField*>()) {
-            return field;
-        }
-        return nullptr;
-    }
+    QuantityField* quantityField() const { return form->findChild<QuantityField*>(); }
     QLabel* label(const char* objectName) const {
         return form->findChild<QLabel*>(QLatin1String(objectName));
     }

@@ -238,9 +238,7 @@ TEST_F(RequestParameterViewsTest, CoilCellsEditTheirAddressesOnly) {
         qobject_cast<RequestRangeView*>(shown.form->parameterViewWidget())->toggleMatrix();
     ASSERT_EQ(matrix->visibleCount(), 3);
     for (int cell = 0; cell < 3; ++cell) {
-        const QModelIndex index = matrix->model()->index(0, cell);
-        QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {},
-                          matrix->cellArea(matrix->visualRect(index)).center());
+        clickCell(matrix, cell);
     }
     const QList<bool>& states = request->modBusCoilStates();
     EXPECT_TRUE(states[256] && states[257] && states[258]);
@@ -267,10 +265,8 @@ TEST_F(RequestParameterViewsTest, ANewStartRebindsTheCells) {
     auto* matrix =
         qobject_cast<RequestRangeView*>(shown.form->parameterViewWidget())->toggleMatrix();
     typeAndReturn(shown.startField(), "1");
-    const QModelIndex first = matrix->model()->index(0, 0);
-    EXPECT_EQ(first.data().toString(), "0x0001");
-    QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {},
-                      matrix->cellArea(matrix->visualRect(first)).center());
+    EXPECT_EQ(matrix->model()->index(0, 0).data().toString(), "0x0001");
+    clickCell(matrix, 0);
     EXPECT_FALSE(request->modBusCoilStates()[0]);
     EXPECT_TRUE(request->modBusCoilStates()[1]);
 }

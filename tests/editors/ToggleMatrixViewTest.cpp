@@ -1,6 +1,7 @@
 #include "editors/ToggleMatrixView.h"
 #include "editors/ToggleMatrixModel.h"
 
+#include "EditorTestSupport.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,7 @@ protected:
                                    number % coilLayout.columnCount);
     }
 
-    void click(int number) {
-        view.scrollTo(cell(number));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
-                          view.cellArea(view.visualRect(cell(number))).center());
-    }
+    void click(int number) { clickCell(&view, number); }
 
     std::vector<bool> values;
     std::vector<int> written;
