@@ -12,7 +12,12 @@ std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
         };
     };
 
+    const QStringList settingsMenu{applicationMenu, QStringLiteral("Settings...")};
+
     return {
+        {settingsMenu, QStringLiteral("Application"), {}, {}, open(AppWindows::appSettings)},
+        MenuCommand::divider(settingsMenu),
+
         // The application menu ends with Quit.
         {{applicationMenu},
          QStringLiteral("Quit Modbus Quillon"),

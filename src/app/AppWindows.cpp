@@ -1,11 +1,17 @@
 #include "app/AppWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "editors/AppSettings.h"
+#include "logging/FileLogger.h"
 
 #include <QLabel>
 
 void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
+
+    registry.registerWindow(appSettings, [&context = services.context] {
+        return new AppSettings(context, FileLogger::shared());
+    });
 
     registry.registerWindow(readRequestsWindow, [] {
         // Stands in until the chooser exists.

@@ -20,6 +20,7 @@ struct AppWindowServices {
 class AppWindows {
 public:
     // Single windows.
+    static inline const QString appSettings = QStringLiteral("AppSettings");
     static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
     // Window groups.
     static inline const QString readRequestResults = QStringLiteral("Read Request Results");

@@ -1,6 +1,7 @@
 #include "app/ModbusQuillonApp.h"
 
 #include "app/ProcessOutput.h"
+#include "editors/LogSettingsLink.h"
 #include "engine/ExecutionManager.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
@@ -35,7 +36,13 @@ ModbusQuillonApp::ModbusQuillonApp(QObject* parent)
 ModbusQuillonApp::~ModbusQuillonApp() = default;
 
 SingleInstance::Claim ModbusQuillonApp::claimInstance() {
-    return m_instance.claim();
+    const SingleInstance::Claim claim = m_instance.claim();
+    // Without the lock another instance may be using the store, so it is not
+    // opened at all.
+    if (claim == SingleInstance::Claim::unavailable)
+        fatalInitError(QStringLiteral("Could not take the instance lock: ") +
+                       m_instance.errorString());
+    return claim;
 }
 
 void ModbusQuillonApp::handOverToRunningInstance() {
@@ -54,23 +61,6 @@ void ModbusQuillonApp::setShowWelcomeOnStartup(bool show) {
     QSettings settings;
     settings.setValue(QString::fromLatin1(showWelcomeOnStartupKey), show);
     settings.sync();
-}
-
-// Recreating deletes every Device, Request, Macro and Panel, so it is done
-// only for a store that can never be opened as it stands: not a database or
-// damaged, another schema or version, or a file or folder that cannot be
-// opened or given the schema. A store that is busy or locked by another
-// process, or a read that failed for another reason (a full disk, an I/O
-// error), ends the start-up with the store kept as it is.
-bool ModbusQuillonApp::mayRecreateStore(const DBError& error) {
-    switch (error.kind) {
-    case DBError::Kind::notADatabase:
-    case DBError::Kind::incompatibleSchema:
-    case DBError::Kind::cannotOpen:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void ModbusQuillonApp::fatalInitError(const QString& message) const {
@@ -106,7 +96,11 @@ void ModbusQuillonApp::init() {
 
     auto created = DBModelContainer::create(configuration);
     if (!created) {
-        if (!mayRecreateStore(created.error())) {
+        // Recreating deletes every Device, Request, Macro and Panel: only a store
+        // that was read and can never be used goes. One that could not be opened
+        // or read at all (permissions, descriptors, a missing driver, a full disk)
+        // or is busy may be intact, so start-up ends and leaves it as it is.
+        if (!created.error().mayRecreateStore()) {
             fatalInitError(QStringLiteral("Could not create ModelStore container: ") +
                            created.error().description);
         }
@@ -135,7 +129,11 @@ void ModbusQuillonApp::init() {
     // "wait for a busy Modbus Device" at every start from the row the
     // settings window edits (the windows' context), so a change applies to
     // the next execution without waiting for a save.
-    m_executionManager = ExecutionManager::create(fetchSettingsRow(m_container->mainContext()));
+    DBModelApp* windowsRow = fetchSettingsRow(m_container->mainContext());
+    m_executionManager = ExecutionManager::create(windowsRow);
+    // The settings window edits the same row; its logging settings reach the
+    // logger the moment they change, from any window.
+    m_logSettingsLink = std::make_unique<LogSettingsLink>(*windowsRow, FileLogger::shared());
 
     {
         QSettings settings;

@@ -11,8 +11,8 @@
 
 class DBModelContainer;
 class ExecutionManager;
+class LogSettingsLink;
 class DBModelContext;
-struct DBError;
 namespace DBSchemaV1 {
 class DBModelApp;
 }
@@ -22,7 +22,7 @@ class DBModelApp;
 // fetches the settings row, stores the "showWelcomeOnStartup" default and
 // writes the start-up lines. It owns the container for the whole run.
 //
-// Only one instance runs per user data folder: main calls claimInstance()
+// Only one instance runs per data folder: main calls claimInstance()
 // before init(); a later launch hands over to the running one (which then
 // emits activationRequested()) and ends without touching the store.
 class ModbusQuillonApp : public QObject {
@@ -32,7 +32,9 @@ public:
     explicit ModbusQuillonApp(QObject* parent = nullptr);
     ~ModbusQuillonApp() override;
 
-    // Becomes the running instance, or learns that another one runs.
+    // Becomes the running instance, or learns that another one runs. Ends the
+    // process (as init() does) when the instance lock cannot be taken at all,
+    // so it never answers SingleInstance::Claim::unavailable.
     SingleInstance::Claim claimInstance();
     // For a launch that found another instance: asks it to bring a window
     // forward; handOverFinished() follows.
@@ -73,7 +75,6 @@ signals:
     void handOverFinished(bool delivered);
 
 private:
-    static bool mayRecreateStore(const DBError& error);
     // The settings row as the given context sees it; ends the process when it
     // cannot be read or is missing.
     DBSchemaV1::DBModelApp* fetchSettingsRow(DBModelContext& context) const;
@@ -87,4 +88,6 @@ private:
     std::unique_ptr<DBModelContext> m_settingsContext;
     DBSchemaV1::DBModelApp* m_settingsRow = nullptr;
     std::unique_ptr<ExecutionManager> m_executionManager;
+    // Passes the windows' settings row's logging changes to the file logger.
+    std::unique_ptr<LogSettingsLink> m_logSettingsLink;
 };

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "app/InstanceLock.h"
+
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 class QTimer;
 
-// One running instance per user data folder. The first launch holds a lock
-// file for its whole run and listens on a local socket; a later launch finds
-// the lock held, asks the running instance through the socket to bring a
-// window forward and then ends without touching the store. Both files live
-// in the user's runtime folder (XDG_RUNTIME_DIR, else the temporary folder),
-// named after a hash of the data folder, so each data folder has its own pair.
+// One running instance per data folder, whatever the environment of each
+// launch. The first launch holds an InstanceLock beside the store for its
+// whole run (the kernel drops it when the process ends, however it ends) and
+// listens on a local socket in its runtime folder (XDG_RUNTIME_DIR, else the
+// temporary folder), named after the data folder. It writes the socket's path
+// into the lock file, so a later launch with another runtime folder still
+// finds it. A later launch finds the lock held, asks the running instance to
+// bring a window forward and waits for its answer; it never touches the store.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -24,27 +25,32 @@ public:
         // This process is the running instance; activationRequested() follows
         // each later launch.
         claimed,
-        // Another live process holds the lock: call handOver() and end.
+        // Another process holds the lock: call handOver() and end.
         otherInstanceRunning,
-        // The lock file could not be made (e.g. the folder is not writable);
-        // the process runs unguarded.
+        // The lock cannot be taken (the data folder cannot be made or written,
+        // no file descriptor is left); errorString() says why. The store must
+        // not be opened: another instance may be using it.
         unavailable,
     };
 
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock (clearing one left by a crashed instance) and, once it
-    // is held, removes any stale socket file and starts listening.
+    // Takes the lock and, once it is held, starts listening.
     Claim claim();
+    // Why claim() answered unavailable.
+    QString errorString() const { return error; }
 
     // Asks the running instance to bring a window forward. Asynchronous:
-    // handOverFinished() reports whether it got the request. The running
-    // instance may still be between taking the lock and listening, so a
-    // missing server is retried for a short while.
+    // handOverFinished() reports whether it acknowledged the request within
+    // five seconds. The running instance may still be starting (not yet
+    // listening, or busy opening its store), so a missing server is retried
+    // and the answer awaited until then; a stopped or hung instance never
+    // answers and the hand-over fails.
     void handOver();
 
-    QString lockFilePath() const { return lockPath; }
+    QString lockFilePath() const { return lock.path(); }
+    // Where this process listens, or would listen if it ran.
     QString serverPath() const { return socketPath; }
 
 signals:
@@ -54,13 +60,17 @@ signals:
 private:
     void acceptConnections();
     void connectToRunningInstance();
+    void dropClient();
     void finishHandOver(bool delivered);
 
-    QString lockPath;
+    QString dataFolder;
     QString socketPath;
-    std::unique_ptr<QLockFile> lock;
+    QString error;
+    InstanceLock lock;
     QLocalServer* server = nullptr;
     QLocalSocket* client = nullptr;
     QTimer* handOverDeadline = nullptr;
+    QTimer* reconnectDelay = nullptr;
+    QByteArray answer;
     bool handOverDone = false;
 };

@@ -60,7 +60,8 @@ QMainWindow* WindowRegistry::open(const Key& key, const std::function<QMainWindo
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, key] {
         m_open.erase(key);
-        m_openOrder.removeAll(nullptr);
+        // isNull(), not a comparison: that casts the dying QWidget to QMainWindow.
+        m_openOrder.removeIf([](const QPointer<QMainWindow>& open) { return open.isNull(); });
     });
     emit windowCreated(window);
     window->show();

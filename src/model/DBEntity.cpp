@@ -37,6 +37,13 @@ void DBEntity::setToOne(int slot, DBEntity* target, const char* property) {
         return;
     }
     ToOneSlot& s = m_toOne[static_cast<size_t>(slot)];
+    // An unresolved slot is compared by row, so that no store read is needed.
+    const bool same = s.resolved
+                          ? s.target == target
+                          : (target != nullptr ? target->m_row == s.storedRow : s.storedRow == 0);
+    if (same) {
+        return;
+    }
     s.target = target;
     s.storedRow = 0;
     s.resolved = true;

@@ -4,11 +4,15 @@
 // belongs to at most one DBModelContext, which owns it once inserted or fetched.
 // Within one context there is exactly one object per stored row, so two pointers
 // denote the same stored object exactly when they are equal; across contexts
-// compare persistentId(). Every property write emits propertyChanged.
+// compare persistentId(). A property write emits propertyChanged and marks the
+// object changed only when it changes the value: writing the value a property
+// already holds (a form loading its values, "Defaults" at the defaults) is silent.
 
+#include <QList>
 #include <QObject>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -48,6 +52,8 @@ public:
 
     DBEntityKind entityKind() const { return m_kind; }
     DBPersistentId persistentId() const { return {m_kind, m_row}; }
+    // Orders objects of one context as they were inserted or read from the store.
+    quint64 loadOrder() const { return m_loadOrder; }
     // The owning context; nullptr until the object is inserted.
     DBModelContext* modelContext() const { return m_context; }
     // Deleted in its context (saved or not).
@@ -56,15 +62,25 @@ public:
     bool hasChanges() const;
 
 signals:
-    // Emitted on every property write, with the property's name ("name", "device").
+    // Emitted when a write changes a property, with its name ("name", "device").
     void propertyChanged(const char* property);
 
 protected:
     explicit DBEntity(DBEntityKind kind);
 
     template <class V> void write(V& field, V value, const char* property) {
+        if (sameValue(field, value)) {
+            return;
+        }
         field = std::move(value);
         didWrite(property);
+    }
+
+    template <class V> static bool sameValue(const V& a, const V& b) { return a == b; }
+    // The 65,536-entry lists: shared data is equal without looking at it.
+    template <class V> static bool sameValue(const QList<V>& a, const QList<V>& b) {
+        return a.isSharedWith(b) ||
+               (a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin()));
     }
 
     // To-one relationships are slots of the base so that the context can follow
@@ -88,6 +104,7 @@ protected:
 
 private:
     friend class DBModelContext;
+    friend class DBDependencyTracker;
     friend struct DBStoreMapping;
 
     struct ToOneSlot {
@@ -99,6 +116,9 @@ private:
 
     DBEntityKind m_kind;
     qint64 m_row;
+    // Position in the owning context's load order: fetches without a sort order,
+    // and ties of a sort order, keep this order.
+    quint64 m_loadOrder = 0;
     DBModelContext* m_context = nullptr;
     bool m_deleted = false;
     bool m_changed = false;

@@ -17,9 +17,12 @@ struct DBError {
         // The store is locked or busy in another connection or process. Not a damaged
         // store: recovery must never delete it.
         busy,
-        // The file or its folder cannot be opened or created (permissions, missing path).
+        // The store cannot be opened or read at all, for a reason outside its content:
+        // permissions, a store or companion that is not a regular file, a folder that
+        // cannot be made or written, too few file descriptors, no SQLite driver.
         cannotOpen,
-        // A read or write of the store failed for another reason.
+        // A read or write of the store failed for another reason (an I/O error, a full
+        // disk).
         ioError,
         // A stored value is outside the range of its property.
         invalidValue,
@@ -35,9 +38,11 @@ struct DBError {
     Kind kind = Kind::ioError;
     QString description;
 
-    // True only for failures that say the file can never be opened as it stands
-    // (not a database, or another schema); a busy store is not one of them.
-    bool isUnopenableStore() const {
+    // The one rule for replacing a store: true only when the store was opened and
+    // read and holds something this program can never use (not a database, damaged
+    // by SQLite's own checks, another schema or version). A store that could not be
+    // opened or read at all, or is busy, may hold the user's data intact: false.
+    bool mayRecreateStore() const {
         return kind == Kind::notADatabase || kind == Kind::incompatibleSchema;
     }
 };

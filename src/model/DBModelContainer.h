@@ -5,7 +5,7 @@
 //
 //   auto created = DBModelContainer::create({.storePath = DBModelContainer::defaultStorePath()});
 //   if (!created) {
-//       // created.error().kind / .description; recover only if isUnopenableStore()
+//       // created.error().kind / .description; recover only if mayRecreateStore()
 //   }
 //   std::unique_ptr<DBModelContainer> container = std::move(created).value();
 //   DBModelContext& windows = container->mainContext();   // saved automatically

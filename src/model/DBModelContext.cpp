@@ -126,6 +126,7 @@ bool DBModelContext::insertEntity(std::unique_ptr<DBEntity> object) {
     }
     DBEntity* raw = object.get();
     raw->m_context = this;
+    raw->m_loadOrder = ++m_lastLoadOrder;
     m_registry[static_cast<size_t>(raw->m_kind)].objects.push_back(raw);
     m_owned.push_back(std::move(object));
     raw->m_changed = true;
@@ -197,10 +198,21 @@ DBEntity* DBModelContext::resolveToOne(const DBEntity* owner, int slot) {
 }
 
 QList<DBEntity*> DBModelContext::toManyMembers(const DBEntity* owner, int relationship) {
+    return toManyMembers(QList<const DBEntity*>{owner}, relationship);
+}
+
+QList<DBEntity*> DBModelContext::toManyMembers(const QList<const DBEntity*>& owners,
+                                               int relationship) {
+    if (owners.isEmpty()) {
+        return {};
+    }
     const DBToManyInfo& rel =
-        DBStoreMapping::info(owner->m_kind).toMany[static_cast<size_t>(relationship)];
+        DBStoreMapping::info(owners.first()->m_kind).toMany[static_cast<size_t>(relationship)];
     syncGeneration();
-    if (owner->m_row > 0) {
+    for (const DBEntity* owner : owners) {
+        if (owner->m_row <= 0) {
+            continue;
+        }
         const qint64 key = toManyKey(owner->m_row, owner->m_kind, relationship);
         if (!m_loadedToMany.contains(key)) {
             const DBToOneInfo& inverse =
@@ -214,14 +226,32 @@ QList<DBEntity*> DBModelContext::toManyMembers(const DBEntity* owner, int relati
             }
         }
     }
+    // One pass over the members' entity whatever the number of owners.
+    QSet<const DBEntity*> ownerSet;
+    QSet<qint64> ownerRows;
+    if (owners.size() > 1) {
+        for (const DBEntity* owner : owners) {
+            ownerSet.insert(owner);
+            if (owner->m_row > 0) {
+                ownerRows.insert(owner->m_row);
+            }
+        }
+    }
+    const DBEntity* only = owners.first();
     QList<DBEntity*> out;
     for (DBEntity* candidate : m_registry[static_cast<size_t>(rel.target)].objects) {
         if (candidate->m_deleted) {
             continue;
         }
         const DBEntity::ToOneSlot& s = DBStoreMapping::slot(*candidate, rel.inverseSlot);
-        const bool points =
-            s.resolved ? s.target == owner : (owner->m_row > 0 && s.storedRow == owner->m_row);
+        bool points = false;
+        if (owners.size() == 1) {
+            points =
+                s.resolved ? s.target == only : (only->m_row > 0 && s.storedRow == only->m_row);
+        } else {
+            points = s.resolved ? (s.target != nullptr && ownerSet.contains(s.target))
+                                : (s.storedRow > 0 && ownerRows.contains(s.storedRow));
+        }
         if (points) {
             out.append(candidate);
         }
@@ -270,6 +300,7 @@ DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint6
         }
         DBEntity* raw = object.get();
         raw->m_context = this;
+        raw->m_loadOrder = ++m_lastLoadOrder;
         reg.objects.push_back(raw);
         reg.byRow.insert(row, raw);
         m_owned.push_back(std::move(object));

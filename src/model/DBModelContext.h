@@ -105,7 +105,8 @@ public:
 
 signals:
     // An object was inserted, deleted (also by a cascade) or one of its properties
-    // written; `property` is null for inserts and deletes.
+    // changed (a write of the value it held is no change); `property` is null for
+    // inserts and deletes.
     void objectInserted(DBEntity* object);
     void objectDeleted(DBEntity* object);
     void objectChanged(DBEntity* object, const char* property);
@@ -121,6 +122,7 @@ signals:
 private:
     friend class DBModelContainer;
     friend class DBEntity;
+    friend class DBDependencyTracker;
 
     DBModelContext(DBModelContainer* container, bool autosave, int autosaveDelayMs);
 
@@ -149,6 +151,8 @@ private:
     void entityWritten(DBEntity* object, const char* property);
     DBEntity* resolveToOne(const DBEntity* owner, int slot);
     QList<DBEntity*> toManyMembers(const DBEntity* owner, int relationship);
+    // The members of several owners of one entity, in one pass over the members.
+    QList<DBEntity*> toManyMembers(const QList<const DBEntity*>& owners, int relationship);
     DBStatus ensureAllLoaded(DBEntityKind kind);
     DBResult<QList<DBEntity*>> materialize(DBEntityKind kind, const QString& whereColumn,
                                            qint64 whereRow);
@@ -165,6 +169,7 @@ private:
 
     struct Registry {
         std::vector<DBEntity*> objects; // live and pending-delete objects, in load order
+                                        // (ascending DBEntity::loadOrder())
         QHash<qint64, DBEntity*> byRow; // saved rows
         quint64 loadedGeneration = 0;   // store generation of the last full load (0: never)
     };
@@ -172,6 +177,7 @@ private:
     QPointer<DBModelContainer> m_container;
     quint64 m_knownGeneration = 0; // store generation whose rows this context knows
     std::array<Registry, dbEntityKindCount> m_registry;
+    quint64 m_lastLoadOrder = 0;
     // Every object this context ever owned; freed with the context so pointers held
     // by views stay valid after deletes.
     std::vector<std::unique_ptr<DBEntity>> m_owned;

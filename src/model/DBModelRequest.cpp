@@ -63,6 +63,10 @@ void DBModelRequest::setModBusCoilStates(QList<bool> v) {
 }
 
 void DBModelRequest::setModBusCoilStatesEntry(std::uint16_t address, bool v) {
+    // Checked before writing: writing would detach a list shared with the creation value.
+    if (m_modBusCoilStates.at(address) == v) {
+        return;
+    }
     m_modBusCoilStates[address] = v;
     didWrite("modBusCoilStates");
 }
@@ -72,6 +76,9 @@ void DBModelRequest::setModBusRegisterValues(QList<std::uint16_t> v) {
 }
 
 void DBModelRequest::setModBusRegisterValuesEntry(std::uint16_t address, std::uint16_t v) {
+    if (m_modBusRegisterValues.at(address) == v) {
+        return;
+    }
     m_modBusRegisterValues[address] = v;
     didWrite("modBusRegisterValues");
 }

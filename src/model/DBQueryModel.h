@@ -1,19 +1,34 @@
 #pragma once
 
 // A live query as a list model: the objects of one entity that match a predicate,
-// in sort order, kept up to date on every insert, delete and property write of its
-// context (unsaved edits included).
+// in sort order, kept up to date as its context changes (unsaved edits included).
 //
-//   auto model = DBQueryModel::create<DBSchemaV1::DBModelDevice>(
-//       ctx, {.sortBy = {dbSortBy(&DBSchemaV1::DBModelDevice::name)}},
-//       [](const DBSchemaV1::DBModelDevice& d) { return QVariant(d.name()); });
+//   auto model = DBQueryModel::create<DBSchemaV1::DBModelRequest>(
+//       ctx, {.sortBy = {dbSortBy(&DBSchemaV1::DBModelRequest::name)}},
+//       [](const DBSchemaV1::DBModelRequest& r) {
+//           return QVariant(r.name() + " on " + (r.device() ? r.device()->name() : "none"));
+//       },
+//       {"name", "device.name"});
 //   listView->setModel(model.get());
-//   auto* device = model->objectAt<DBSchemaV1::DBModelDevice>(row);
+//   auto* request = model->objectAt<DBSchemaV1::DBModelRequest>(row);
+//
+// The last argument declares what the predicate, the sort order and the display read
+// (DBQueryDependencies). The query then follows inserts and deletes of its entity
+// and the changes along those paths only: a row is re-placed by itself, the rows
+// that reach a changed object are repainted (dataChanged), and other writes cost
+// nothing. Without a declaration every change may matter: a write to an object of
+// the query's entity re-places and repaints that row, and any other insert, delete
+// or write re-runs the whole query and repaints every row.
+//
+// A query with a fetch limit re-runs whole whenever a change reaches it.
 
+#include "model/DBDependencyTracker.h"
 #include "model/DBFetchDescriptor.h"
 #include "model/DBModelContext.h"
+#include "model/DBQueryDependencies.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPointer>
 #include <QVariant>
 
@@ -28,7 +43,8 @@ public:
     template <class T>
     static std::unique_ptr<DBQueryModel> create(DBModelContext& context,
                                                 const DBFetchDescriptor<T>& descriptor = {},
-                                                std::function<QVariant(const T&)> display = {}) {
+                                                std::function<QVariant(const T&)> display = {},
+                                                const DBQueryDependencies& dependencies = {}) {
         DisplayFunction erasedDisplay;
         if (display) {
             erasedDisplay = [display](const DBEntity& e) {
@@ -49,7 +65,7 @@ public:
         }
         return std::unique_ptr<DBQueryModel>(
             new DBQueryModel(context, T::kind, std::move(predicate), std::move(sortBy),
-                             d.fetchLimit, std::move(erasedDisplay)));
+                             d.fetchLimit, std::move(erasedDisplay), dependencies));
     }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -64,19 +80,34 @@ public:
     // The failure of the last refresh, if it failed (the rows are then kept as before).
     std::optional<DBError> lastError() const { return m_lastError; }
 
-    // Re-evaluates the query now (done automatically on every change).
+    // Re-runs the whole query now, for a predicate or sort order that reads
+    // something outside the store (a search text). Store changes need no call.
     void refresh();
 
 private:
     using DisplayFunction = std::function<QVariant(const DBEntity&)>;
+    using Change = DBDependencyTracker::Change;
 
     DBQueryModel(DBModelContext& context, DBEntityKind kind,
                  DBModelContext::EntityPredicate predicate,
                  std::vector<DBModelContext::EntityComparator> sortBy,
-                 std::optional<qsizetype> fetchLimit, DisplayFunction display);
+                 std::optional<qsizetype> fetchLimit, DisplayFunction display,
+                 const DBQueryDependencies& dependencies);
 
-    void refresh(const DBEntity* changed);
-    void applyRows(const QList<DBEntity*>& rows, const DBEntity* changed);
+    void changed(DBEntity* object, Change change, const char* property);
+    // Re-runs the whole query; `repaintAll` also repaints every row.
+    void rerun(bool repaintAll);
+    // Re-places the rows of these objects (of the query's entity) by themselves:
+    // rows leave, join or move as the predicate and sort order now say, and the
+    // rows that stay are repainted.
+    void reevaluate(QList<DBEntity*> objects);
+    void applyRows(const QList<DBEntity*>& rows);
+    void applyOrder(const QList<DBEntity*>& order);
+    void repaintRows(QList<int> rows);
+    bool matches(const DBEntity& object) const;
+    // The sort order, ties broken by load order as fetches break them.
+    bool before(const DBEntity* a, const DBEntity* b) const;
+    QList<int> rowsOf(const QList<DBEntity*>& objects) const;
 
     QPointer<DBModelContext> m_context;
     DBEntityKind m_kind;
@@ -84,8 +115,15 @@ private:
     std::vector<DBModelContext::EntityComparator> m_sortBy;
     std::optional<qsizetype> m_fetchLimit;
     DisplayFunction m_display;
+    DBDependencyTracker m_dependencies;
     QList<DBEntity*> m_rows;
+    // Row of each object, built when many rows are looked up; cleared whenever
+    // the rows change.
+    mutable QHash<const DBEntity*, int> m_rowIndex;
     std::optional<DBError> m_lastError;
-    bool m_refreshing = false;
+    // Set while the rows are being worked on: a change reported meanwhile (a
+    // predicate or a view reading rows into the context) makes the query re-run
+    // once the work is done.
+    bool m_busy = false;
     bool m_again = false;
 };

@@ -1,14 +1,18 @@
 #include "model/DBStore.h"
 
+#include "logging/FileProblem.h"
 #include "model/DBSchemaV1.h"
 #include "model/DBStoreMapping.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <atomic>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -19,6 +23,7 @@ const QString metadataTable = QStringLiteral("DBStoreMetadata");
 // SQLite's primary result codes as the Qt driver reports them.
 enum SQLiteCode {
     sqliteError = 1,
+    sqlitePerm = 3,
     sqliteBusy = 5,
     sqliteLocked = 6,
     sqliteReadOnly = 8,
@@ -48,6 +53,7 @@ DBError DBStore::classify(const QSqlError& error, const QString& what) {
         case sqliteCorrupt:
             kind = DBError::Kind::notADatabase;
             break;
+        case sqlitePerm:
         case sqliteCantOpen:
             kind = DBError::Kind::cannotOpen;
             break;
@@ -91,37 +97,40 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
     if (path.isEmpty()) {
         return DBError{DBError::Kind::cannotOpen, QStringLiteral("No store file is configured.")};
     }
-    const QFileInfo file(path);
-    if (!QDir().mkpath(file.absolutePath())) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return DBError{DBError::Kind::cannotOpen, FileProblem::cannotCreateFolder(folder)};
+    }
+    // Each of these stops SQLite before it reads a byte, and SQLite would report it
+    // as a file it cannot open or a disk I/O error; said plainly here, the message
+    // names the cause.
+    for (const QString& suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
+        if (auto problem = fileProblem(path + suffix)) {
+            return DBError{DBError::Kind::cannotOpen, *problem};
+        }
+    }
+    const QString driver = QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        // The plug-in is missing, or could not be loaded for want of a descriptor.
+        const QString descriptors = FileProblem::descriptorProblem();
         return DBError{
             DBError::Kind::cannotOpen,
-            QStringLiteral("Cannot create the store folder %1.").arg(file.absolutePath())};
-    }
-    if (file.isDir()) {
-        return DBError{DBError::Kind::cannotOpen,
-                       QStringLiteral("The store path %1 is a folder.").arg(path)};
-    }
-    // A store file or companion that is there but may not be read or written (say,
-    // left owned by another user) still holds the user's data. SQLite reports it as
-    // a file it cannot open, which would pass for a store that can never be opened.
-    for (const QString& suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
-        const QFileInfo existing(path + suffix);
-        if (existing.isFile() && !(existing.isReadable() && existing.isWritable())) {
-            return DBError{DBError::Kind::ioError,
-                           QStringLiteral("The store file %1 may not be read or written.")
-                               .arg(existing.filePath())};
-        }
+            QStringLiteral("Cannot open the store %1: Qt's SQLite driver %2 is not "
+                           "available (%3).")
+                .arg(path, driver,
+                     descriptors.isEmpty() ? QStringLiteral("Driver not loaded") : descriptors)};
     }
 
     const QString name = QStringLiteral("ModbusQuillonStore-%1").arg(nextConnection.fetch_add(1));
     std::unique_ptr<DBStore> store(new DBStore(name, path, configuration.name));
-    store->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    store->m_db = QSqlDatabase::addDatabase(driver, name);
     store->m_db.setDatabaseName(path);
     store->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
                                       .arg(std::max(0, configuration.busyTimeoutMilliseconds)));
     if (!store->m_db.open()) {
-        DBError error =
-            classify(store->m_db.lastError(), QStringLiteral("Cannot open the store %1").arg(path));
+        // Nothing has been read yet, so whatever failed is outside the store's content.
+        DBError error = store->failure(store->m_db.lastError(),
+                                       QStringLiteral("Cannot open the store %1").arg(path));
         if (error.kind != DBError::Kind::busy) {
             error.kind = DBError::Kind::cannotOpen;
         }
@@ -135,13 +144,64 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
     return store;
 }
 
+std::optional<QString> DBStore::fileProblem(const QString& file) {
+    // QFileInfo follows a symbolic link: a link to a device or a folder is caught,
+    // a link to a store file elsewhere is used as that file.
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        return QStringLiteral("%1 is not a regular file.").arg(file);
+    }
+    if (!info.isReadable()) {
+        return QStringLiteral("%1 may not be read.").arg(file);
+    }
+    if (!info.isWritable()) {
+        return QStringLiteral("%1 is read-only.").arg(file);
+    }
+    return std::nullopt;
+}
+
+int DBStore::systemErrno() const {
+    const QSqlDriver* driver = m_db.driver();
+    const QVariant handle = driver != nullptr ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return 0;
+    }
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+DBError DBStore::failure(const QSqlError& error, const QString& what) const {
+    DBError e = classify(error, what);
+    if (e.kind != DBError::Kind::cannotOpen && e.kind != DBError::Kind::ioError) {
+        return e;
+    }
+    // SQLite's own words ("unable to open database file", "disk I/O error") do not
+    // say why; the system's error and the folder do. A connection that failed to
+    // open is gone with its error, but a lack of descriptors is still there.
+    const int errnum = systemErrno();
+    const QString reason =
+        errnum != 0 ? FileProblem::systemText(errnum) : FileProblem::descriptorProblem();
+    if (!reason.isEmpty()) {
+        e.description += QStringLiteral(" (%1)").arg(reason);
+    }
+    const QString folder = FileProblem::folderProblem(QFileInfo(m_path).absolutePath());
+    if (!folder.isEmpty()) {
+        e.description += QStringLiteral("; ") + folder;
+    }
+    return e;
+}
+
 std::optional<DBError> DBStore::validateOrCreate() {
     QSqlQuery q(m_db);
     // The driver opens any file without complaint; the first read tells whether it is
     // a database at all.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-        DBError e =
-            classify(q.lastError(), QStringLiteral("The store %1 cannot be read").arg(m_path));
+        // SQLite reads the file and opens its companions only now: what stops it
+        // shows here.
+        DBError e = failure(q.lastError(), QStringLiteral("Cannot open the store %1").arg(m_path));
         if (e.kind == DBError::Kind::notADatabase) {
             e.description = QStringLiteral("The store %1 is not a readable SQLite database (%2).")
                                 .arg(m_path, q.lastError().databaseText());
@@ -153,7 +213,7 @@ std::optional<DBError> DBStore::validateOrCreate() {
 
     if (objectCount != 0) {
         if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-            return classify(q.lastError(), QStringLiteral("Cannot read the store's version"));
+            return failure(q.lastError(), QStringLiteral("Cannot read the store's version"));
         }
         const int version = q.value(0).toInt();
         q.finish();
@@ -171,7 +231,7 @@ std::optional<DBError> DBStore::validateOrCreate() {
             // Only a missing table says the store is not ours; a busy store, a damaged
             // page or an I/O error is classified as such (an I/O error must not lead
             // to the store being recreated).
-            return classify(q.lastError(), QStringLiteral("Cannot read the store's schema"));
+            return failure(q.lastError(), QStringLiteral("Cannot read the store's schema"));
         }
         q.finish();
         const QString expected = DBSchemaV1::versionIdentifier.toString();
@@ -193,7 +253,7 @@ std::optional<DBError> DBStore::validateOrCreate() {
 
     // WAL before any table is written, so a new store never uses another journal.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.next()) {
-        return classify(q.lastError(), QStringLiteral("Cannot switch the store to WAL mode"));
+        return failure(q.lastError(), QStringLiteral("Cannot switch the store to WAL mode"));
     }
     if (q.value(0).toString().compare(QLatin1StringView("wal"), Qt::CaseInsensitive) != 0) {
         return DBError{DBError::Kind::busy,
@@ -202,7 +262,7 @@ std::optional<DBError> DBStore::validateOrCreate() {
     }
     q.finish();
     if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
-        return classify(q.lastError(), QStringLiteral("Cannot enable foreign keys"));
+        return failure(q.lastError(), QStringLiteral("Cannot enable foreign keys"));
     }
     q.finish();
 
@@ -217,11 +277,11 @@ std::optional<DBError> DBStore::validateOrCreate() {
     for (DBEntityKind kind : DBSchemaV1::models) {
         const DBEntityInfo& info = DBStoreMapping::info(kind);
         if (!q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"))) {
-            return classify(q.lastError(), QStringLiteral("Cannot read the store's tables"));
+            return failure(q.lastError(), QStringLiteral("Cannot read the store's tables"));
         }
         q.addBindValue(info.table);
         if (!q.exec()) {
-            return classify(q.lastError(), QStringLiteral("Cannot read the store's tables"));
+            return failure(q.lastError(), QStringLiteral("Cannot read the store's tables"));
         }
         QSet<QString> columns;
         while (q.next()) {
@@ -250,7 +310,7 @@ std::optional<DBError> DBStore::validateOrCreate() {
 std::optional<DBError> DBStore::createSchema() {
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+        return failure(q.lastError(), QStringLiteral("Cannot create the store's schema"));
     }
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE \"%1\" (\"key\" TEXT PRIMARY KEY, \"value\" TEXT "
@@ -263,7 +323,7 @@ std::optional<DBError> DBStore::createSchema() {
     statements << QStringLiteral("PRAGMA user_version = %1").arg(userVersion);
     for (const QString& sql : statements) {
         if (!q.exec(sql)) {
-            DBError e = classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+            DBError e = failure(q.lastError(), QStringLiteral("Cannot create the store's schema"));
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
             return e;
         }
@@ -284,13 +344,13 @@ std::optional<DBError> DBStore::createSchema() {
         q.addBindValue(key);
         q.addBindValue(value);
         if (!q.exec()) {
-            DBError e = classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+            DBError e = failure(q.lastError(), QStringLiteral("Cannot create the store's schema"));
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
             return e;
         }
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        DBError e = classify(q.lastError(), QStringLiteral("Cannot create the store's schema"));
+        DBError e = failure(q.lastError(), QStringLiteral("Cannot create the store's schema"));
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         return e;
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DBStore {
 public:
@@ -31,9 +32,16 @@ public:
 
     // The kind of a failed statement, with the statement's purpose and SQLite's text.
     static DBError classify(const QSqlError& error, const QString& what);
+    // classify(), and for a failure outside the store's content also the system's
+    // error behind it and what stops new files in the store's folder.
+    DBError failure(const QSqlError& error, const QString& what) const;
 
 private:
     DBStore(QString connectionName, QString path, QString configurationName);
+    // Why the store file or a companion cannot be used, when it is there.
+    static std::optional<QString> fileProblem(const QString& file);
+    // The errno of the connection's last failed system call, 0 when none.
+    int systemErrno() const;
     std::optional<DBError> validateOrCreate();
     std::optional<DBError> createSchema();
 

@@ -1,7 +1,8 @@
-// The application's start-up, run for real in a process of its own (the
-// start-up driver, or the application itself) with private home and XDG
-// folders: seeding of a fresh store, recovery of a store that cannot be
-// opened, the fatal ends, the log file and the single running instance.
+// The application's start-up over the conditions a store can be in: seeding
+// of a fresh store, recovery of a store that can never be used, the fatal ends
+// that keep a store that could not be opened, the log file, and the quit on a
+// session-end signal.
+#include "StartupFixture.h"
 #include "app/ModbusQuillonApp.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
@@ -10,62 +11,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
+#include <QCoreApplication>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <functional>
-#include <memory>
 
 using DBSchemaV1::DBModelApp;
 using DBSchemaV1::DBModelFunction;
 
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    QStringList out; // standard output, one entry per line
-    QString err;
-
-    // The system-log lines as "<level>|<text>", in order.
-    QStringList syslog() const {
-        QStringList lines;
-        for (const QString& line : out)
-            if (line.startsWith(QLatin1String("syslog|")))
-                lines << line.mid(7);
-        return lines;
-    }
-    // Standard output without the system-log lines and the driver's own lines.
-    QStringList plain() const {
-        QStringList lines;
-        for (const QString& line : out)
-            if (!line.startsWith(QLatin1String("syslog|")) &&
-                !line.startsWith(QLatin1String("recreated|")) &&
-                !line.startsWith(QLatin1String("windows|")) && line != QLatin1String("done"))
-                lines << line;
-        return lines;
-    }
-    bool recreated() const { return out.contains(QStringLiteral("recreated|1")); }
-    bool ended(int code) const { return exitStatus == QProcess::NormalExit && exitCode == code; }
-};
 
 QString appLine(const QString& message) {
     return QStringLiteral("debug|[AppLogger/ModbusQuillonApp] ") + message;
@@ -120,121 +82,87 @@ const ExpectedFunction expectedFunctions[] = {
      "Categories Basic and Regular, Object IDs 0x00 -> 0x06 are supported"},
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public StartupFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        for (const char* sub : {"home", "config", "cache", "run"})
-            ASSERT_TRUE(QDir().mkpath(path(sub)));
-        QFile::setPermissions(path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner);
+    // A store that can never be used, in a folder the user may not write, so
+    // the recovery cannot delete it. The lock file is there from an earlier
+    // launch.
+    QByteArray garbageInReadOnlyFolder() const {
+        const QByteArray garbage = QByteArray("not an SQLite database\n").repeated(200);
+        writeFile(storePath(), garbage);
+        writeFile(lockPath(), {});
+        EXPECT_TRUE(
+            QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        return garbage;
     }
 
-    QString path(const char* sub) const { return root.path() + QLatin1Char('/') + sub; }
-    // The data and state folders do not exist before the first launch.
-    QString dataFolder() const { return path("data") + QStringLiteral("/ModbusQuillon"); }
-    QString storePath() const { return dataFolder() + QStringLiteral("/ModbusQuillon.store"); }
-    QString logFile() const {
-        return path("state") + QStringLiteral("/ModbusQuillon/logs/modbusQuillon.log");
-    }
-    QString settingsFile() const {
-        return path("config") + QStringLiteral("/ModbusQuillon/ModbusQuillon.conf");
-    }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
+    // 300 Devices added to the store, the markers of its content.
+    void addMarkers() const {
+        const auto container = openStore();
+        ASSERT_TRUE(container);
+        auto context = container->makeContext();
+        for (int i = 0; i < 300; ++i)
+            context->create<DBSchemaV1::DBModelDevice>(
+                QStringLiteral("Marker %1").arg(i, 3, 10, QLatin1Char('0')),
+                QStringLiteral("10.0.0.1"), 502, 1);
+        ASSERT_TRUE(context->save().ok());
     }
 
-    void startProcess(QProcess& process, const QString& program, const QStringList& args) const {
-        process.setProcessEnvironment(environment());
-        process.start(program, args);
-        ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
+    // How many distinct marker Devices the store holds; -1 when it cannot be read.
+    int markerCount() const {
+        const auto container = openStore();
+        if (!container)
+            return -1;
+        // The context owns the objects it fetches.
+        const auto context = container->makeContext();
+        const auto devices = context->fetch<DBSchemaV1::DBModelDevice>();
+        if (!devices)
+            return -1;
+        QSet<QString> names;
+        for (const DBSchemaV1::DBModelDevice* device : devices.value())
+            if (device->name().startsWith(QLatin1String("Marker ")))
+                names.insert(device->name());
+        return static_cast<int>(names.size());
     }
 
-    Outcome finish(QProcess& process) const {
-        Outcome run;
-        EXPECT_TRUE(process.waitForFinished(30000));
-        run.exitCode = process.exitCode();
-        run.exitStatus = process.exitStatus();
-        run.out =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    Outcome runDriver() const {
-        QProcess process;
-        startProcess(process, QStringLiteral(MQ_STARTUP_DRIVER), {QStringLiteral("start")});
-        return finish(process);
-    }
-
-    // A process that stays (serve or guard mode) until it has said "ready".
-    std::unique_ptr<QProcess> startDriver(const QString& mode) const {
-        auto process = std::make_unique<QProcess>();
-        startProcess(*process, QStringLiteral(MQ_STARTUP_DRIVER), {mode});
-        for (;;) {
-            if (process->canReadLine()) {
-                if (process->readLine().startsWith("ready"))
-                    break;
-                continue;
-            }
-            if (!process->waitForReadyRead(10000)) {
-                ADD_FAILURE() << "no ready line from " << mode.toStdString() << ": "
-                              << process->readAllStandardError().toStdString();
-                break;
-            }
+    // Runs statements on the store through a connection of the test's own.
+    void storeSql(const QStringList& statements) const {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
+            db.setDatabaseName(storePath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+            query.finish();
+            db.close();
         }
-        return process;
+        QSqlDatabase::removeDatabase(QStringLiteral("editor"));
     }
 
-    // Signals a helper that still runs. One that has already ended has no
-    // process id (0), and kill(0) would signal the whole process group, the
-    // test runner with it: fail with the helper's output instead.
-    static ::testing::AssertionResult sendSignal(QProcess& process, int signal) {
-        const qint64 pid = process.processId();
-        if (process.state() != QProcess::Running || pid <= 0) {
-            return ::testing::AssertionFailure()
-                   << "the helper is no longer running (exit code " << process.exitCode()
-                   << "): " << process.readAllStandardOutput().toStdString()
-                   << process.readAllStandardError().toStdString();
-        }
-        if (::kill(static_cast<pid_t>(pid), signal) != 0) {
-            return ::testing::AssertionFailure() << "kill: " << std::strerror(errno);
-        }
-        return ::testing::AssertionSuccess();
+    // Gives the folder and the store back their permissions and removes a
+    // folder in a companion's place, so the store can be checked.
+    void undoConditions() const {
+        const QFileDevice::Permissions folder =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        if (QFileInfo(dataFolder()).isDir())
+            QFile::setPermissions(dataFolder(), folder);
+        if (QFileInfo(storePath()).isFile() && !QFileInfo(storePath()).isSymLink())
+            QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QDir().rmdir(storePath() + QStringLiteral("-wal"));
     }
 
-    static void stop(QProcess& process) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-
-    std::unique_ptr<DBModelContainer> openStore() const {
-        DBStoreConfiguration configuration;
-        configuration.storePath = storePath();
-        auto created = DBModelContainer::create(configuration);
-        EXPECT_TRUE(created.ok()) << (created ? "" : created.error().description.toStdString());
-        return created ? std::move(created).value() : nullptr;
-    }
-
-    void writeFile(const QString& file, const QByteArray& bytes) const {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
-    static QByteArray readFile(const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // A copy of the driver that finds no Qt plug-ins, as when Qt's SQLite
+    // plug-in is not installed: its qt.conf points the plug-ins elsewhere.
+    QString driverWithoutPlugins() const {
+        const QString folder = path("bin");
+        const QString driver = folder + QStringLiteral("/app_StartupDriver");
+        if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(MQ_STARTUP_DRIVER), driver))
+            return {};
+        writeFile(folder + QStringLiteral("/qt.conf"),
+                  "[Paths]\nPlugins=" + QFile::encodeName(path("no-plugins")) + "\n");
+        return driver;
     }
 
     QVariant storedWelcome() const {
@@ -298,8 +226,6 @@ protected:
                 appLine(QStringLiteral("App:init() - Database access command: sqlite3 \"") +
                         storePath() + u'"')};
     }
-
-    QTemporaryDir root;
 };
 
 TEST_F(StartupTest, FreshStartSeedsTheStoreAtTheFirstAttempt) {
@@ -324,18 +250,6 @@ TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
         const char* name;
         std::function<void()> breakStore;
     };
-    const auto sql = [&](const QStringList& statements) {
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
-            db.setDatabaseName(storePath());
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            for (const QString& statement : statements)
-                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
-    };
     const Case cases[] = {
         {"not a database",
          [&] {
@@ -344,13 +258,13 @@ TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
         {"another program's database",
          [&] {
              ASSERT_TRUE(QDir().mkpath(dataFolder()));
-             sql({QStringLiteral("CREATE TABLE other (x)"),
-                  QStringLiteral("INSERT INTO other VALUES (1)")});
+             storeSql({QStringLiteral("CREATE TABLE other (x)"),
+                       QStringLiteral("INSERT INTO other VALUES (1)")});
          }},
         {"another schema version",
          [&] {
              ASSERT_TRUE(runDriver().ended(0));
-             sql({QStringLiteral("PRAGMA user_version = 7")});
+             storeSql({QStringLiteral("PRAGMA user_version = 7")});
          }},
     };
     for (const Case& c : cases) {
@@ -374,56 +288,35 @@ TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
 }
 
 TEST_F(StartupTest, SecondFailureEndsTheProcessWithTheMessage) {
-    struct Case {
-        const char* name;
-        std::function<void()> breakStore;
-        QString firstLine;
-    };
-    const QString kept = storePath() + QStringLiteral("/keep.txt");
-    const Case cases[] = {
-        // A folder in the store file's place is not removed, nor what it holds.
-        {"folder in the store's place", [&] { writeFile(kept, "kept"); },
-         QStringLiteral("Failed deleting ModbusQuillon.store: ")},
-        {"file in the data folder's place", [&] { writeFile(dataFolder(), "a file"); },
-         QStringLiteral("ModbusQuillon.store does not exist")},
-    };
+    const QByteArray garbage = garbageInReadOnlyFolder();
+
+    const Outcome run = runDriver();
+
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_NE(run.exitCode, 0);
+    const QStringList out = run.plain();
+    ASSERT_EQ(out.size(), 3) << run.out.join(u'\n').toStdString();
+    EXPECT_TRUE(out[0].startsWith(QStringLiteral("Failed deleting ModbusQuillon.store: ")))
+        << out[0].toStdString();
+    EXPECT_EQ(out[1], QStringLiteral("ModbusQuillon.store-shm does not exist"));
+    EXPECT_EQ(out[2], QStringLiteral("ModbusQuillon.store-wal does not exist"));
     const QString lead =
         QStringLiteral("Could not create ModelStore container after deleting store: ");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(path("data")).removeRecursively();
-        c.breakStore();
-
-        const Outcome run = runDriver();
-
-        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
-        EXPECT_NE(run.exitCode, 0);
-        const QStringList out = run.plain();
-        ASSERT_EQ(out.size(), 3) << run.out.join(u'\n').toStdString();
-        EXPECT_TRUE(out[0].startsWith(c.firstLine)) << out[0].toStdString();
-        EXPECT_EQ(out[1], QStringLiteral("ModbusQuillon.store-shm does not exist"));
-        EXPECT_EQ(out[2], QStringLiteral("ModbusQuillon.store-wal does not exist"));
-        const QStringList err = run.err.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_FALSE(err.isEmpty());
-        EXPECT_TRUE(err.last().startsWith(lead)) << run.err.toStdString();
-        EXPECT_GT(err.last().size(), lead.size()) << "the description follows";
-        EXPECT_EQ(run.syslog(),
-                  (QStringList{QStringLiteral("info|ModelStore store deleted"),
-                               QStringLiteral("error|[AppLogger/ModbusQuillonApp] init() - ") +
-                                   err.last()}));
-        EXPECT_FALSE(run.out.contains(QStringLiteral("done")));
-        if (c.firstLine.startsWith(QLatin1String("Failed"))) {
-            EXPECT_EQ(readFile(kept), QByteArray("kept"));
-        }
-    }
+    const QString message = run.lastError();
+    EXPECT_TRUE(message.startsWith(lead)) << run.err.toStdString();
+    EXPECT_GT(message.size(), lead.size()) << "the description follows";
+    EXPECT_EQ(
+        run.syslog(),
+        (QStringList{QStringLiteral("info|ModelStore store deleted"),
+                     QStringLiteral("error|[AppLogger/ModbusQuillonApp] init() - ") + message}));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("done")));
+    EXPECT_EQ(readFile(storePath()), garbage);
 }
 
 TEST_F(StartupTest, ApplicationEndsWithTheMessageOnStandardError) {
-    writeFile(storePath() + QStringLiteral("/keep.txt"), "kept");
+    const QByteArray garbage = garbageInReadOnlyFolder();
 
-    QProcess process;
-    startProcess(process, QStringLiteral(MQ_APP_BINARY), {});
-    const Outcome run = finish(process);
+    const Outcome run = this->run(Launch::application());
 
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_NE(run.exitCode, 0);
@@ -433,7 +326,306 @@ TEST_F(StartupTest, ApplicationEndsWithTheMessageOnStandardError) {
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("Could not create ModelStore container after deleting store: ")))
         << run.err.toStdString();
-    EXPECT_EQ(readFile(storePath() + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    EXPECT_EQ(readFile(storePath()), garbage);
+}
+
+// Every condition a store can be met in at start-up, on a seeded store that
+// holds 300 marker Devices: only a store that was read and can never be used
+// is recreated; any other ends the start-up with the reason and the store as
+// it was.
+TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
+    ASSERT_TRUE(runDriver().ended(0));
+    addMarkers();
+    const QString markerStore = path("markers.store");
+    ASSERT_TRUE(QFile::copy(storePath(), markerStore));
+    const QString noPluginsDriver = driverWithoutPlugins();
+    ASSERT_FALSE(noPluginsDriver.isEmpty());
+    if (::geteuid() == 0 && !OrdinaryUser::get().switches())
+        GTEST_SKIP() << "running as root without the user \"nobody\" to run the launches as";
+
+    // What the store is after the launch (and after the condition is undone).
+    const auto markersKept = [&] {
+        EXPECT_EQ(markerCount(), 300);
+    };
+    const auto recreatedAnew = [&] {
+        EXPECT_EQ(markerCount(), 0);
+        expectSeededStore();
+    };
+    const auto linkKept = [&] {
+        EXPECT_EQ(QFileInfo(storePath()).symLinkTarget(), QStringLiteral("/dev/null"));
+    };
+    const QString keptFile = storePath() + QStringLiteral("/keep.txt");
+    const auto folderKept = [&] {
+        EXPECT_EQ(readFile(keptFile), QByteArray("kept"));
+    };
+    const auto dataFileKept = [&] {
+        EXPECT_EQ(readFile(dataFolder()), QByteArray("a file"));
+    };
+
+    // A running instance with its runtime folder (an empty text: none).
+    std::unique_ptr<QProcess> running;
+    const auto runningInstanceIn = [&](const QString& runtimeFolder) {
+        return [&, runtimeFolder] {
+            if (!runtimeFolder.isEmpty()) {
+                ASSERT_TRUE(QDir().mkpath(runtimeFolder));
+            }
+            running = startDriver(QStringLiteral("serve"), runtimeFolder);
+        };
+    };
+    const auto chmod = [](const QString& file, QFileDevice::Permissions permissions) {
+        return [file, permissions] {
+            ASSERT_TRUE(QFile::setPermissions(file, permissions));
+        };
+    };
+    const QFileDevice::Permissions readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    const QString holder = QStringLiteral("holder");
+    const Launch start = Launch::driver();
+
+    const QString container = QStringLiteral("Could not create ModelStore container: ");
+    const QString lockLead = QStringLiteral("Could not take the instance lock: ");
+    const QString readOnlyFolderText =
+        QStringLiteral("the folder %1 may not be written").arg(dataFolder());
+    const QStringList recovery{QStringLiteral("Deleted ModbusQuillon.store"),
+                               QStringLiteral("ModbusQuillon.store-shm does not exist"),
+                               QStringLiteral("ModbusQuillon.store-wal does not exist")};
+    struct Condition {
+        QString name;
+        std::function<void()> prepare; // on the data folder holding the marker store
+        Launch launch;
+        int exitCode;
+        QStringList out; // standard output without the system-log lines
+        QString lead;    // the message on standard error starts with this...
+        QString part;    // ...and holds this; no lead: no message
+        std::function<void()> expectStore;
+    };
+    std::vector<Condition> conditions = {
+        {"a folder named like the -wal companion",
+         [&] { ASSERT_TRUE(QDir().mkpath(storePath() + QStringLiteral("-wal"))); },
+         start,
+         1,
+         {},
+         container,
+         storePath() + QStringLiteral("-wal is not a regular file."),
+         markersKept},
+        {"Qt's SQLite plug-in missing",
+         [] {},
+         Launch::driver().withProgram(noPluginsDriver),
+         1,
+         {},
+         container,
+         QStringLiteral("Qt's SQLite driver QSQLITE is not available (Driver not loaded)"),
+         markersKept},
+        {"an empty instance lock file",
+         [&] { writeFile(lockPath(), {}); },
+         start,
+         0,
+         {},
+         {},
+         {},
+         markersKept},
+        {"an instance lock file naming a live process",
+         [&] {
+             writeFile(lockPath(), QByteArray::number(QCoreApplication::applicationPid()) +
+                                       "\nModbusQuillon\nlocalhost\n");
+         },
+         start,
+         0,
+         {},
+         {},
+         {},
+         markersKept},
+        {"the running instance has another runtime folder",
+         runningInstanceIn(path("run2")),
+         start,
+         0,
+         {QStringLiteral("handover|delivered")},
+         {},
+         {},
+         markersKept},
+        {"the running instance has no runtime folder",
+         runningInstanceIn(QString()),
+         start,
+         0,
+         {QStringLiteral("handover|delivered")},
+         {},
+         {},
+         markersKept},
+        {"the later launch has no runtime folder",
+         runningInstanceIn(path("run")),
+         Launch::driver().withRuntimeFolder(QString()),
+         0,
+         {QStringLiteral("handover|delivered")},
+         {},
+         {},
+         markersKept},
+        {"the running instance is stopped",
+         [&] {
+             runningInstanceIn(path("run"))();
+             ASSERT_TRUE(sendSignal(*running, SIGSTOP));
+         },
+         start,
+         1,
+         {QStringLiteral("handover|failed")},
+         {},
+         {},
+         markersKept},
+        {"a read-only store file",
+         chmod(storePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup),
+         start,
+         1,
+         {},
+         container,
+         storePath() + QStringLiteral(" is read-only."),
+         markersKept},
+        {"a read-only data folder",
+         [&] {
+             writeFile(lockPath(), {});
+             chmod(dataFolder(), readOnlyFolder)();
+         },
+         start,
+         1,
+         {},
+         container,
+         readOnlyFolderText,
+         markersKept},
+        {"a read-only data folder without the lock file",
+         chmod(dataFolder(), readOnlyFolder),
+         start,
+         1,
+         {},
+         lockLead,
+         readOnlyFolderText,
+         markersKept},
+        {"a folder in the store's place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(storePath()));
+             writeFile(keptFile, "kept");
+         },
+         start,
+         1,
+         {},
+         container,
+         storePath() + QStringLiteral(" is not a regular file."),
+         folderKept},
+        {"a file in the data folder's place",
+         [&] {
+             ASSERT_TRUE(QDir(dataFolder()).removeRecursively());
+             writeFile(dataFolder(), "a file");
+         },
+         start,
+         1,
+         {},
+         lockLead,
+         QStringLiteral("Cannot create the folder %1: %1 is not a folder").arg(dataFolder()),
+         dataFileKept},
+        {"a store that is a symbolic link to /dev/null",
+         [&] {
+             ASSERT_TRUE(QFile::remove(storePath()));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), storePath()));
+         },
+         start,
+         1,
+         {},
+         container,
+         storePath() + QStringLiteral(" is not a regular file."),
+         linkKept},
+        {"a store of another version",
+         [&] { storeSql({QStringLiteral("PRAGMA user_version = 7")}); },
+         start,
+         0,
+         recovery,
+         {},
+         {},
+         recreatedAnew},
+        {"garbage",
+         [&] { writeFile(storePath(), QByteArray("not a database ").repeated(300)); },
+         start,
+         0,
+         recovery,
+         {},
+         {},
+         recreatedAnew},
+        {"a truncated store",
+         [&] {
+             QFile store(storePath());
+             ASSERT_TRUE(store.resize(store.size() / 2));
+         },
+         start,
+         0,
+         recovery,
+         {},
+         {},
+         recreatedAnew},
+        {"a store busy in another process",
+         [&] {
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+             db.setDatabaseName(storePath());
+             ASSERT_TRUE(db.open());
+             QSqlQuery query(db);
+             ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+             ASSERT_TRUE(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+         },
+         start,
+         1,
+         {},
+         container,
+         QStringLiteral("database is locked"),
+         markersKept},
+    };
+    // Too few file descriptors stop the launch at one step or another. The
+    // sanitizers' own checks need descriptors too (they fail with "invalid
+    // vptr" reports), so sanitizer builds leave these rows to the plain build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::printf("The rows with too few file descriptors run only without sanitizers.\n");
+#else
+    for (int limit = 5; limit <= 10; ++limit)
+        conditions.push_back({QStringLiteral("at most %1 file descriptors").arg(limit),
+                              [] {},
+                              Launch::driver().withFileLimit(limit),
+                              1,
+                              {},
+                              QStringLiteral("Could not "),
+                              QStringLiteral("Too many open files"),
+                              markersKept});
+#endif
+
+    for (const Condition& c : conditions) {
+        SCOPED_TRACE(c.name.toStdString());
+        undoConditions();
+        ASSERT_TRUE(QDir(path("data")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        ASSERT_TRUE(QFile::copy(markerStore, storePath()));
+        c.prepare();
+
+        const Outcome run = this->run(c.launch);
+
+        if (running) {
+            stop(*running); // SIGKILL ends a stopped process too
+            running.reset();
+        }
+        if (QSqlDatabase::contains(holder)) {
+            QSqlDatabase::database(holder).close();
+            QSqlDatabase::removeDatabase(holder);
+        }
+        undoConditions();
+        EXPECT_TRUE(run.ended(c.exitCode)) << run.exitCode << ": " << run.err.toStdString();
+        EXPECT_EQ(run.plain(), c.out) << run.err.toStdString();
+        if (c.lead.isEmpty()) {
+            EXPECT_EQ(run.lastError(), QString());
+            if (c.out != recovery) {
+                EXPECT_EQ(run.syslog().filter(QStringLiteral("error|")), QStringList{});
+            }
+        } else {
+            const QString message = run.lastError();
+            EXPECT_TRUE(message.startsWith(c.lead)) << message.toStdString();
+            EXPECT_TRUE(message.contains(c.part)) << message.toStdString();
+            EXPECT_EQ(run.syslog(),
+                      QStringList{QStringLiteral("error|[AppLogger/ModbusQuillonApp] init() - ") +
+                                  message});
+        }
+        EXPECT_EQ(run.recreated(), c.out == recovery);
+        c.expectStore();
+    }
 }
 
 TEST_F(StartupTest, SecondLaunchWritesTheLogFileAtTheStoredLevel) {
@@ -520,18 +712,7 @@ TEST_F(StartupTest, SettingsRowThatCannotBeReadOrStoredEndsTheProcess) {
         SCOPED_TRACE(c.name);
         QDir(path("data")).removeRecursively();
         ASSERT_TRUE(runDriver().ended(0));
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
-            db.setDatabaseName(storePath());
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            for (const QString& statement : c.statements)
-                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-            query.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("editor"));
+        storeSql(c.statements);
 
         const Outcome run = runDriver();
 
@@ -618,59 +799,6 @@ TEST_F(StartupTest, BusyStoreIsKeptAndEndsTheProcess) {
     expectSeededStore();
 }
 
-TEST_F(StartupTest, SecondInstanceHandsOverAndLeavesTheStoreUntouched) {
-    // The running instance here holds only the instance lock, so the store
-    // below is not its: a launch that opened it would recreate it.
-    const auto running = startDriver(QStringLiteral("guard"));
-    const QByteArray garbage = QByteArray("not a database ").repeated(100);
-    writeFile(storePath(), garbage);
-
-    QProcess second;
-    startProcess(second, QStringLiteral(MQ_APP_BINARY), {});
-    const Outcome run = finish(second);
-
-    EXPECT_TRUE(run.ended(0)) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringList{});
-    EXPECT_EQ(readFile(storePath()), garbage);
-    EXPECT_FALSE(QFileInfo::exists(storePath() + QStringLiteral("-wal")));
-    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{QStringLiteral("ModbusQuillon.store")});
-    ASSERT_TRUE(running->waitForReadyRead(5000) || running->canReadLine());
-    EXPECT_EQ(running->readLine().trimmed(), QByteArray("activated"));
-    stop(*running);
-}
-
-TEST_F(StartupTest, RunningInstanceIsActivatedByASecondDriver) {
-    const auto running = startDriver(QStringLiteral("serve"));
-    const QByteArray store = readFile(storePath());
-
-    const Outcome run = runDriver();
-
-    EXPECT_TRUE(run.ended(0)) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringList{QStringLiteral("handover|delivered")});
-    ASSERT_TRUE(running->waitForReadyRead(5000) || running->canReadLine());
-    EXPECT_EQ(running->readLine().trimmed(), QByteArray("activated"));
-    stop(*running);
-    EXPECT_EQ(readFile(storePath()), store);
-}
-
-TEST_F(StartupTest, InstanceLeftByACrashDoesNotBlockTheNextLaunch) {
-    const auto crashed = startDriver(QStringLiteral("serve"));
-    stop(*crashed); // SIGKILL: the lock and socket files stay behind
-    EXPECT_FALSE(QDir(path("run")).entryList(QDir::Files | QDir::System).isEmpty());
-
-    const Outcome run = runDriver();
-
-    EXPECT_TRUE(run.ended(0)) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("done")));
-    EXPECT_FALSE(run.recreated());
-
-    const auto next = startDriver(QStringLiteral("serve"));
-    const Outcome handedOver = runDriver();
-    EXPECT_EQ(handedOver.out, QStringList{QStringLiteral("handover|delivered")});
-    stop(*next);
-}
-
 TEST_F(StartupTest, SessionEndSignalQuitsAndKeepsUnsavedEdits) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -694,7 +822,7 @@ TEST_F(StartupTest, SessionEndSignalQuitsAndKeepsUnsavedEdits) {
 
 TEST_F(StartupTest, ApplicationQuitsOnSigterm) {
     QProcess process;
-    startProcess(process, QStringLiteral(MQ_APP_BINARY), {});
+    startProcess(process, Launch::application());
     // The handler is in place before the store is opened.
     for (int i = 0; i < 1000 && !QFileInfo::exists(storePath() + QStringLiteral("-wal")); ++i)
         QThread::msleep(10);

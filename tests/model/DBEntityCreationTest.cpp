@@ -153,14 +153,15 @@ TEST(DBEntityCreation, ListSettersKeepExactly65536Entries) {
     EXPECT_EQ(DBModelRequest(true, {}, {}).modBusRegisterValues()[65535], 0);
 }
 
-TEST(DBEntityCreation, EveryWriteNotifiesObservers) {
+TEST(DBEntityCreation, EveryWriteThatChangesAValueNotifiesObservers) {
     DBModelDevice device(QStringLiteral("a"), QStringLiteral("h"), 502, 1);
     QList<QByteArray> seen;
     QObject::connect(&device, &DBEntity::propertyChanged,
                      [&seen](const char* property) { seen.append(property); });
     device.setName(QStringLiteral("b"));
     device.setModBusTCPPort(503);
-    device.setModBusTCPPort(503);
+    device.setModBusTCPPort(503); // the value it holds: silent
+    device.setModBusTCPPort(502);
     EXPECT_EQ(seen, (QList<QByteArray>{"name", "modBusTCPPort", "modBusTCPPort"}));
 }
 

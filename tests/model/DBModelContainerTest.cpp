@@ -5,9 +5,12 @@
 #include "ModelTestSupport.h"
 #include "model/DBStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace DBSchemaV1;
@@ -112,7 +115,7 @@ TEST_F(DBModelContainerTest, UnopenableFilesFailWithTheirCause) {
         auto created = DBModelContainer::create(configuration());
         ASSERT_FALSE(created);
         EXPECT_EQ(created.error().kind, c.kind);
-        EXPECT_TRUE(created.error().isUnopenableStore());
+        EXPECT_TRUE(created.error().mayRecreateStore());
         EXPECT_TRUE(created.error().description.contains(c.descriptionPart))
             << created.error().description.toStdString();
         // The failed attempt let go of the file: recovery can delete it and start anew.
@@ -140,7 +143,7 @@ TEST_F(DBModelContainerTest, LockedStoreIsBusyNotUnopenable) {
         ASSERT_FALSE(created);
         EXPECT_EQ(created.error().kind, DBError::Kind::busy)
             << created.error().description.toStdString();
-        EXPECT_FALSE(created.error().isUnopenableStore());
+        EXPECT_FALSE(created.error().mayRecreateStore());
         ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
     }
     holder.close();
@@ -168,11 +171,78 @@ TEST_F(DBModelContainerTest, StoreThatMayNotBeReadIsKeptNotUnopenable) {
 
         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         ASSERT_FALSE(created);
-        EXPECT_EQ(created.error().kind, DBError::Kind::ioError)
+        EXPECT_EQ(created.error().kind, DBError::Kind::cannotOpen)
             << created.error().description.toStdString();
-        EXPECT_FALSE(created.error().isUnopenableStore());
+        EXPECT_FALSE(created.error().mayRecreateStore());
+        EXPECT_TRUE(created.error().description.contains(file + QStringLiteral(" may not be read")))
+            << created.error().description.toStdString();
         EXPECT_TRUE(open());
     }
+}
+
+// Files that stop SQLite before it can read the store: the store is never one
+// to recreate, and the description names the cause.
+TEST_F(DBModelContainerTest, StoreThatCannotBeOpenedIsKeptWithItsCause) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"a folder in the -wal companion's place",
+         [this] { ASSERT_TRUE(QDir().mkdir(storePath() + QStringLiteral("-wal"))); },
+         storePath() + QStringLiteral("-wal is not a regular file.")},
+        {"a folder in the -shm companion's place",
+         [this] { ASSERT_TRUE(QDir().mkdir(storePath() + QStringLiteral("-shm"))); },
+         storePath() + QStringLiteral("-shm is not a regular file.")},
+        {"a store that is a link to /dev/null",
+         [this] {
+             ASSERT_TRUE(QFile::remove(storePath()));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), storePath()));
+         },
+         storePath() + QStringLiteral(" is not a regular file.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { ASSERT_TRUE(open()); }
+        c.prepare();
+
+        auto created = DBModelContainer::create(configuration());
+
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error().kind, DBError::Kind::cannotOpen);
+        EXPECT_FALSE(created.error().mayRecreateStore());
+        EXPECT_EQ(created.error().description, c.cause);
+        QDir().rmdir(storePath() + QStringLiteral("-wal"));
+        QDir().rmdir(storePath() + QStringLiteral("-shm"));
+        QFile::remove(storePath());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/null-wal")));
+}
+
+TEST_F(DBModelContainerTest, NoFileDescriptorLeftIsCannotOpenWithTheSystemError) {
+    { ASSERT_TRUE(open()); }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Every descriptor number below the lowest free one is in use: with the
+    // limit there, no file can be opened.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    auto created = DBModelContainer::create(configuration());
+
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().kind, DBError::Kind::cannotOpen)
+        << created.error().description.toStdString();
+    EXPECT_FALSE(created.error().mayRecreateStore());
+    EXPECT_TRUE(created.error().description.contains(QStringLiteral("(Too many open files)")))
+        << created.error().description.toStdString();
+    EXPECT_TRUE(open()) << "the store is as it was";
 }
 
 TEST_F(DBModelContainerTest, ClosedContainerReportsClosedToItsContexts) {

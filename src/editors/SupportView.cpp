@@ -1,0 +1,84 @@
+#include "editors/SupportView.h"
+
+#include "editors/SettingsLayout.h"
+#include "model/DBModelApp.h"
+#include "widgets/Symbols.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using DBSchemaV1::DBModelApp;
+
+SupportView::SupportView(DBModelContext& context, FileLogger& logger, QWidget* parent)
+    : QWidget(parent)
+    , m_formRow(context, logger) {
+    QVBoxLayout* stack = SettingsLayout::formStack(this);
+    SettingsLayout::addHeading(stack, QStringLiteral("Support information"));
+    addInfoRow(stack, QStringLiteral("Log name:"), &DBModelApp::logname,
+               QStringLiteral("Copy Log file name"),
+               QStringLiteral("Copy to clipboard the log file name"));
+    addInfoRow(stack, QStringLiteral("Log URL:"), &DBModelApp::logURL,
+               QStringLiteral("Copy log URL"), QStringLiteral("Copy to clipboard the log URL"));
+    addInfoRow(stack, QStringLiteral("SQL Database location:"), &DBModelApp::sqlDBPath,
+               QStringLiteral("Copy SQL database location"),
+               QStringLiteral("Copy to clipboard SQL database location"));
+    addInfoRow(stack, QStringLiteral("SQL Access command:"), &DBModelApp::sqlLiteCmd,
+               QStringLiteral("Copy SQL database access command"),
+               QStringLiteral("Copy to clipboard SQL database access command"));
+    stack->addStretch(1);
+
+    showRow();
+    connect(&appSettingsRow(), &DBEntity::propertyChanged, this, &SupportView::showRow);
+}
+
+SupportView::~SupportView() = default;
+
+void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, Field field,
+                             const QString& copyName, const QString& copyHint) {
+    QVBoxLayout* group = SettingsLayout::addGroup(stack);
+
+    auto* title = new QLabel(label);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(SettingsLayout::boldFont());
+    group->addWidget(title);
+
+    auto* copy = new QToolButton;
+    copy->setIcon(
+        Symbols::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText)));
+    Symbols::tag(copy, QStringLiteral("doc.on.doc"));
+    copy->setAutoRaise(true);
+    copy->setToolTip(QStringLiteral("Copy"));
+    copy->setAccessibleName(copyName);
+    copy->setAccessibleDescription(copyHint);
+
+    auto* value = new QLabel;
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    title->setBuddy(copy);
+
+    auto* line = new QHBoxLayout;
+    line->addWidget(copy, 0, Qt::AlignVCenter);
+    line->addWidget(value, 1, Qt::AlignVCenter);
+    group->addLayout(line);
+
+    // The text is read when the button is pressed, so it is the row's own.
+    connect(copy, &QToolButton::clicked, this,
+            [this, field] { copyToPasteboard((appSettingsRow().*field)()); });
+    m_rows.push_back({field, value});
+}
+
+void SupportView::showRow() {
+    for (const InfoRow& row : m_rows) {
+        row.value->setText((appSettingsRow().*row.field)());
+    }
+}
+
+void SupportView::copyToPasteboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}

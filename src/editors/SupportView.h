@@ -1,0 +1,42 @@
+// The "Support" settings form: the log file name, the log file's path, the
+// database folder and a command line that opens the database, each with a
+// button that copies it to the clipboard.
+#pragma once
+
+#include "editors/SettingsFormRow.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class DBModelContext;
+class FileLogger;
+class QLabel;
+class QVBoxLayout;
+
+class SupportView : public QWidget {
+    Q_OBJECT
+public:
+    SupportView(DBModelContext& context, FileLogger& logger, QWidget* parent = nullptr);
+    ~SupportView() override;
+
+    DBSchemaV1::DBModelApp& appSettingsRow() const { return m_formRow.row(); }
+
+    // Clears the clipboard, then puts `text` on it as plain text (an empty
+    // text as an empty string).
+    static void copyToPasteboard(const QString& text);
+
+private:
+    using Field = QString (DBSchemaV1::DBModelApp::*)() const;
+    struct InfoRow {
+        Field field;
+        QLabel* value;
+    };
+
+    void addInfoRow(QVBoxLayout* stack, const QString& label, Field field, const QString& copyName,
+                    const QString& copyHint);
+    void showRow();
+
+    SettingsFormRow m_formRow;
+    std::vector<InfoRow> m_rows;
+};
