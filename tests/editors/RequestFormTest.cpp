@@ -192,6 +192,21 @@ TEST_F(RequestFormTest, TheFunctionsTextsFollowItsEdits) {
     EXPECT_EQ(shown.label("purpose")->textFormat(), Qt::PlainText);
 }
 
+TEST_F(RequestFormTest, AFormDeletedWhileAFieldIsBeingEditedWritesNothingMore) {
+    auto* request = store.request(16, [](DBModelRequest& r) { r.setModBusRegisterQuantity(4); });
+    ShownRequestForm shown(store.context(), *request);
+    auto* quantity = shown.control<QuantityField>("Register quantity");
+    quantity->setFocus();
+    clearField(quantity);
+    QTest::keyClicks(quantity, "9");
+    watchWrites(request);
+
+    delete shown.form; // as the manager does when the selection changes
+
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(request->modBusRegisterQuantity(), 4);
+}
+
 TEST_F(RequestFormTest, SwitchAndNamesWriteAsTyped) {
     auto* request = store.newRequest();
     ShownRequestForm shown(store.context(), *request);

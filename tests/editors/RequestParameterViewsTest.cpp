@@ -52,6 +52,14 @@ TEST_F(RequestParameterViewsTest, TheStartTakesOnlyWhatLeavesRoomForTheQuantity)
     EXPECT_TRUE(start->isInvalid());
     EXPECT_EQ(request->modBusStartAddress(), 0xF83);
 
+    // A smaller quantity set elsewhere makes room: the text reads at once,
+    // and is written when the user types on or leaves the field.
+    request->setModBusCoilQuantity(1000);
+    EXPECT_EQ(start->maximumValue(), 65536 - 1000);
+    EXPECT_FALSE(start->isInvalid());
+    EXPECT_EQ(request->modBusStartAddress(), 0xF83);
+    request->setModBusCoilQuantity(2000);
+
     typeAndReturn(start, "F830");
     EXPECT_EQ(request->modBusStartAddress(), 0xF830);
     EXPECT_FALSE(start->isInvalid());
