@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -205,6 +206,63 @@ TEST_F(RequestFormTest, AFormDeletedWhileAFieldIsBeingEditedWritesNothingMore) {
 
     EXPECT_TRUE(writes.empty());
     EXPECT_EQ(request->modBusRegisterQuantity(), 4);
+}
+
+struct Named {
+    const char* name;
+    const char* hint;
+};
+
+TEST_F(RequestFormTest, EveryControlCarriesItsNameAndHint) {
+    const std::vector<std::pair<std::uint8_t, std::vector<Named>>> cases{
+        {1,
+         {{"Toggle Enable/Disable", "Toggle to enable/disable this Modbus request"},
+          {"Name", "Enter the name of this Modbus Request"},
+          {"label", "Enter the button label used for this Modbus Request"},
+          {"Device", "Choose a Modbus Device"},
+          {"Function", "Choose a Modbus Function"},
+          {"Enable automatic refresh", "Select to enable automatic refresh of Modbus request"},
+          {"Period", "Choose the refresh period in seconds"},
+          {"Starting address", "Select Modbus starting address for this Request"},
+          {"Coil quantity", "Select the quantity of Coils for this Request"}}},
+        {2, {{"Input quantity", "Select the quantity of Discrete Inputs for this Request"}}},
+        {4,
+         {{"Starting address", "Select Modbus starting register address for this Request"},
+          {"Register quantity", "Select the quantity of registers for this Request"}}},
+        {5,
+         {{"Coil address", "Select Modbus address for this Request"},
+          {"Toggle Off/On", "Toggle to send Off/On to selected Address"}}},
+        {6,
+         {{"Register address", "Select Modbus register address for this Request"},
+          {"Register value", "Enter Modbus register value for this Request"}}},
+        {16,
+         {{"Starting address", "Select Modbus starting address for this Request"},
+          {"Register quantity", "Select the quantity of Registers for this Request"}}},
+    };
+    for (const auto& [code, controls] : cases) {
+        ShownRequestForm shown(store.context(), *store.request(code));
+        for (const Named& control : controls) {
+            QWidget* widget = shown.control(QString::fromUtf8(control.name));
+            ASSERT_NE(widget, nullptr) << int(code) << ": " << control.name;
+            EXPECT_EQ(widget->accessibleDescription(), control.hint) << control.name;
+        }
+    }
+}
+
+TEST_F(RequestFormTest, PickersAreNamedByTheirRowsLabel) {
+    // Screen readers on Linux read a combo box by its current text, so the
+    // row's label must name it.
+    ShownRequestForm shown(store.context(), *store.request(3));
+    for (const auto& [picker, text] :
+         {std::pair<QWidget*, QString>{shown.form->devicePicker(), "Device:"},
+          {shown.form->functionPicker(), "Function:"},
+          {shown.form->periodPicker(), "Period:"}}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_NE(face, nullptr);
+        const auto labels = face->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << text.toStdString();
+        EXPECT_EQ(labels.first().first->text(QAccessible::Name), text);
+    }
 }
 
 TEST_F(RequestFormTest, SwitchAndNamesWriteAsTyped) {

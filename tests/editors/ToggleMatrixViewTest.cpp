@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QTest>
@@ -106,6 +107,21 @@ TEST_F(ToggleMatrixViewTest, ValuesChangedElsewhereShowAtOnce) {
     values[2] = true;
     view.valuesChanged();
     EXPECT_EQ(cell(2).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+}
+
+TEST_F(ToggleMatrixViewTest, ScreenReadersReadEachCellsAddressAndState) {
+    values[0x0101] = true;
+    show(0x0100, 3);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    QAccessibleInterface* second = cells->cellAt(0, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(QAccessible::Name), "0x0101");
+    EXPECT_TRUE(second->state().checkable);
+    EXPECT_TRUE(second->state().checked);
+    EXPECT_FALSE(cells->cellAt(0, 0)->state().checked);
 }
 
 TEST_F(ToggleMatrixViewTest, DrawsItsCellsWithoutAWidgetEach) {
