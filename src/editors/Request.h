@@ -32,7 +32,7 @@ public:
     Request(DBModelContext& context, DBSchemaV1::DBModelRequest& request,
             QWidget* parent = nullptr);
 
-    // The parameter view for a Request's Function (none: no Function).
+    // The parameter view for a Request's Function, or for none.
     static RequestParameterView parameterView(const DBSchemaV1::DBModelFunction* function);
 
     DBSchemaV1::DBModelRequest* request() const;
