@@ -6,9 +6,8 @@ WindowRegistry::WindowRegistry(QObject* parent)
     : QObject(parent) {}
 
 WindowRegistry::~WindowRegistry() {
-    const auto open = m_openOrder;
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        delete it->data();
+    while (!m_openOrder.isEmpty()) {
+        delete m_openOrder.last();
     }
 }
 
@@ -58,11 +57,8 @@ QMainWindow* WindowRegistry::open(const Key& key, const std::function<QMainWindo
     m_openOrder.append(window);
     m_lastActive = window;
     window->installEventFilter(this);
-    connect(window, &QObject::destroyed, this, [this, key] {
-        m_open.erase(key);
-        // isNull(), not a comparison: that casts the dying QWidget to QMainWindow.
-        m_openOrder.removeIf([](const QPointer<QMainWindow>& open) { return open.isNull(); });
-    });
+    connect(window, &QObject::destroyed, this,
+            [this, key](QObject* destroyed) { forget(key, destroyed); });
     emit windowCreated(window);
     window->show();
     bringForward(window);
@@ -71,7 +67,15 @@ QMainWindow* WindowRegistry::open(const Key& key, const std::function<QMainWindo
 
 QMainWindow* WindowRegistry::find(const Key& key) const {
     const auto it = m_open.find(key);
-    return it != m_open.end() ? it->second.data() : nullptr;
+    return it != m_open.end() ? it->second : nullptr;
+}
+
+void WindowRegistry::forget(const Key& key, const QObject* window) {
+    m_open.erase(key);
+    m_openOrder.removeIf([window](const QObject* open) { return open == window; });
+    if (static_cast<const QObject*>(m_lastActive) == window) {
+        m_lastActive = nullptr;
+    }
 }
 
 QMainWindow* WindowRegistry::window(const QString& identifier) const {
@@ -83,21 +87,14 @@ QMainWindow* WindowRegistry::groupWindow(const QString& group, const QString& va
 }
 
 QList<QMainWindow*> WindowRegistry::windows() const {
-    QList<QMainWindow*> windows;
-    for (const auto& window : m_openOrder) {
-        if (window != nullptr) {
-            windows.append(window);
-        }
-    }
-    return windows;
+    return m_openOrder;
 }
 
 QMainWindow* WindowRegistry::lastActiveWindow() const {
     if (m_lastActive != nullptr) {
         return m_lastActive;
     }
-    const auto open = windows();
-    return open.isEmpty() ? nullptr : open.last();
+    return m_openOrder.isEmpty() ? nullptr : m_openOrder.last();
 }
 
 bool WindowRegistry::bringLastActiveForward() {

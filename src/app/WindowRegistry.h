@@ -18,7 +18,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -81,10 +80,14 @@ private:
 
     QMainWindow* open(const Key& key, const std::function<QMainWindow*()>& make);
     QMainWindow* find(const Key& key) const;
+    // Forgets a window as it is destroyed. Compares plain QObject addresses:
+    // the window's own part is gone by then.
+    void forget(const Key& key, const QObject* window);
 
     std::map<QString, WindowFactory> m_windowFactories;
     std::map<QString, GroupWindowFactory> m_groupFactories;
-    std::map<Key, QPointer<QMainWindow>> m_open;
-    QList<QPointer<QMainWindow>> m_openOrder;
-    QPointer<QMainWindow> m_lastActive;
+    // Every entry is an open window: each leaves as it is destroyed.
+    std::map<Key, QMainWindow*> m_open;
+    QList<QMainWindow*> m_openOrder;
+    QMainWindow* m_lastActive = nullptr;
 };

@@ -1,8 +1,12 @@
 #include "app/AppShell.h"
 #include "app/AppMenuCommands.h"
 #include "app/AppWindows.h"
+#include "model/DBSchemaV1.h"
+#include "windows/ReadRequestResultsWindow.h"
+#include "windows/ReadRequestsWindow.h"
 
 #include "support/EngineHarness.h"
+#include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -108,4 +113,36 @@ TEST_F(ShellFixture, ActivationBringsTheLastWindowForwardOrOpensTheChooser) {
     shell.activate();
     EXPECT_FALSE(chooser->isMinimized());
     EXPECT_EQ(shell.registry().windows().size(), 1);
+}
+
+TEST_F(ShellFixture, OpeningTheSameRequestTwiceGivesOneResultsWindowAndTheChooserStays) {
+    auto* request = harness.store.request(harness.store.device(unusedLoopbackPort()),
+                                          harness.store.function(3));
+    shell.launch();
+    auto* chooser =
+        qobject_cast<ReadRequestsWindow*>(shell.registry().window(AppWindows::readRequestsWindow));
+    ASSERT_NE(chooser, nullptr);
+    chooser->selectRequest(request->requestID());
+    auto* open = findByAccessibleName<QPushButton>(chooser, "Open");
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTest::mouseClick(open, Qt::LeftButton);
+
+    const QString key = ReadRequestWindowID{request->requestID()}.toJson();
+    auto* results = qobject_cast<ReadRequestResultsWindow*>(
+        shell.registry().groupWindow(AppWindows::readRequestResults, key));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->windowTitle(), QStringLiteral("Read Request Results"));
+    EXPECT_EQ(results->requestID(), request->requestID());
+    EXPECT_EQ(shell.registry().windows().size(), 2);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_NE(results->menuBar(), nullptr) << "results windows get the menu bar too";
+    EXPECT_EQ(shell.registry().openGroupWindow(AppWindows::readRequestResults, "not a value"),
+              nullptr);
+
+    QPointer<QMainWindow> closing = results;
+    results->close();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
+    EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
 }

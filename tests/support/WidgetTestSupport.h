@@ -6,6 +6,7 @@
 //     auto* button = findByAccessibleName<QPushButton>(window, "Open");
 #pragma once
 
+#include <QAccessible>
 #include <QDir>
 #include <QString>
 #include <QTest>
@@ -13,6 +14,12 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Grabs the widget as drawn and writes it to <build>/screenshots/<name>.png;
 // returns the file's path (empty when it could not be written).
@@ -36,12 +43,19 @@ inline void runEventsFor(std::chrono::milliseconds duration) {
     QTest::qWait(static_cast<int>(duration.count()));
 }
 
-// The first descendant of `root` of type T whose accessible name is `name`,
-// as a screen reader would find it.
+// The name a screen reader hears for the widget (a button's text unless an
+// accessible name was set).
+inline QString accessibleNameOf(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The first descendant of `root` of type T with that accessible name, as a
+// screen reader would find it.
 template <class T> T* findByAccessibleName(QWidget* root, const QString& name) {
     const auto candidates = root->findChildren<T*>();
     for (T* candidate : candidates) {
-        if (candidate->accessibleName() == name) {
+        if (accessibleNameOf(candidate) == name) {
             return candidate;
         }
     }

@@ -1,0 +1,77 @@
+#include "windows/DeviceIdentificationCategoryView.h"
+
+#include "widgets/TextStyles.h"
+#include "windows/FailureLine.h"
+#include "windows/ReadResultTexts.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget* objectList(const DeviceIdentificationResult& result, QWidget* parent) {
+    if (result.objects.empty()) {
+        QLabel* none = plainLabel(QStringLiteral("No identification objects returned."), parent);
+        TextStyles::makeSecondary(none);
+        return none;
+    }
+    auto* list = new QWidget(parent);
+    auto* grid = new QGridLayout(list);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    for (const DeviceIdentificationObject& object : result.objects) {
+        QLabel* name = plainLabel(ReadResultTexts::identificationObjectName(object.objectID), list);
+        TextStyles::makeSecondary(name);
+        name->setFixedWidth(DeviceIdentificationCategoryView::labelWidth);
+        name->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        QLabel* value = plainLabel(QString::fromStdString(object.value), list);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        value->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        // Screen readers announce the value with its label.
+        name->setBuddy(value);
+        grid->addWidget(name, row, 0, Qt::AlignTop);
+        grid->addWidget(value, row, 1, Qt::AlignTop);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return list;
+}
+
+FailureLine* failureLine(const DeviceIdentificationFailure& failure, QWidget* parent) {
+    auto* line = new FailureLine(parent);
+    line->setText(ReadResultTexts::identificationFailureText(failure));
+    return line;
+}
+
+} // namespace
+
+DeviceIdentificationCategoryView::DeviceIdentificationCategoryView(
+    const QString& title, const DeviceIdentificationCategoryOutcome& outcome, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel* heading = plainLabel(title, this);
+    TextStyles::apply(heading, TextStyle::headline);
+    layout->addWidget(heading);
+
+    using O = DeviceIdentificationCategoryOutcome;
+    if (const auto* success = outcome.get<O::Success>()) {
+        layout->addWidget(objectList(success->result, this));
+    } else if (const auto* partial = outcome.get<O::Partial>()) {
+        layout->addWidget(objectList(partial->result, this));
+        layout->addWidget(failureLine(partial->failure, this));
+    } else if (const auto* failed = outcome.get<O::Failed>()) {
+        layout->addWidget(failureLine(failed->failure, this));
+    }
+}

@@ -1,0 +1,46 @@
+#include "windows/FailureLine.h"
+
+#include "widgets/NamedColours.h"
+#include "widgets/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+const QString symbol = QStringLiteral("exclamationmark.triangle");
+
+} // namespace
+
+FailureLine::FailureLine(QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(new QLabel(this))
+    , m_text(new QLabel(this)) {
+    const int size = fontMetrics().height();
+    m_symbol->setPixmap(
+        Symbols::pixmap(symbol, QSize(size, size), NamedColours::red(), devicePixelRatioF()));
+    m_symbol->setAlignment(Qt::AlignTop);
+    Symbols::tag(m_symbol, symbol);
+    Symbols::tag(this, symbol);
+
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, NamedColours::red());
+    m_text->setPalette(palette);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_symbol, 0, Qt::AlignTop);
+    layout->addWidget(m_text, 1);
+}
+
+void FailureLine::setText(const QString& text) {
+    m_text->setText(text);
+}
+
+QString FailureLine::text() const {
+    return m_text->text();
+}

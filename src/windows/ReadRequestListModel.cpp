@@ -1,0 +1,72 @@
+#include "windows/ReadRequestListModel.h"
+
+#include "model/DBQueryModel.h"
+#include "model/DBSchemaV1.h"
+
+using DBSchemaV1::DBModelRequest;
+
+ReadRequestListModel::ReadRequestListModel(DBModelContext& context, QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , m_requests(DBQueryModel::create<DBModelRequest>(
+          context, {.sortBy = {dbSortBy(&DBModelRequest::name)}}, {},
+          // What the filter and the caption read, so that their edits reach
+          // the rows: the query repaints a row they change, and the filter
+          // then takes the row in or out.
+          {"name", "enabled", "device.name", "function.name", "function.requestType"})) {
+    setSourceModel(m_requests.get());
+    setDynamicSortFilter(true);
+}
+
+ReadRequestListModel::~ReadRequestListModel() = default;
+
+bool ReadRequestListModel::isListed(const DBModelRequest& request) {
+    const auto* function = request.function();
+    return !request.isDeleted() && request.enabled() && request.device() != nullptr &&
+           function != nullptr && function->requestType() == QLatin1String("Read");
+}
+
+QString ReadRequestListModel::caption(const DBModelRequest& request) {
+    const auto* device = request.device();
+    const auto* function = request.function();
+    return (device != nullptr ? device->name() : QStringLiteral("No Device")) +
+           QStringLiteral(" \u2014 ") +
+           (function != nullptr ? function->name() : QStringLiteral("No Function"));
+}
+
+bool ReadRequestListModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    const auto* request = m_requests->objectAt<DBModelRequest>(sourceRow);
+    return request != nullptr && isListed(*request);
+}
+
+DBModelRequest* ReadRequestListModel::requestAt(int row) const {
+    const QModelIndex source = mapToSource(index(row, 0));
+    return source.isValid() ? m_requests->objectAt<DBModelRequest>(source.row()) : nullptr;
+}
+
+int ReadRequestListModel::rowOf(const QUuid& requestID) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (requestAt(row)->requestID() == requestID) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+QVariant ReadRequestListModel::data(const QModelIndex& index, int role) const {
+    const DBModelRequest* request = index.isValid() ? requestAt(index.row()) : nullptr;
+    if (request == nullptr) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return request->name();
+    case CaptionRole:
+    case Qt::AccessibleDescriptionRole:
+        return caption(*request);
+    case RequestIDRole:
+        return request->requestID();
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,179 @@
+#include "windows/ReadRequestsWindow.h"
+
+#include "model/DBSchemaV1.h"
+#include "widgets/ContentUnavailableView.h"
+#include "widgets/NamedColours.h"
+#include "widgets/TextStyles.h"
+#include "windows/ReadRequestListModel.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int lineGap = 4;
+constexpr int rowPadding = 6;
+
+// A row: the Request's name, and beneath it the caption in a smaller,
+// secondary style.
+class RequestRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : nullptr;
+        if (style != nullptr) {
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        }
+
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QPalette::ColorGroup group =
+            option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+        const QColor text =
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const QRect area = option.rect.adjusted(8, rowPadding, -8, -rowPadding);
+
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(text);
+        const QFontMetrics nameMetrics(option.font);
+        const QRect name(area.left(), area.top(), area.width(), nameMetrics.height());
+        painter->drawText(name, Qt::AlignLeading | Qt::AlignVCenter,
+                          nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                 Qt::ElideRight, name.width()));
+
+        const QFont captionFont = TextStyles::font(TextStyle::caption);
+        const QFontMetrics captionMetrics(captionFont);
+        painter->setFont(captionFont);
+        QPalette palette = option.palette;
+        palette.setColor(QPalette::WindowText, palette.color(group, QPalette::Text));
+        palette.setColor(QPalette::Window, palette.color(group, QPalette::Base));
+        painter->setPen(selected ? text : NamedColours::secondaryText(palette));
+        const QRect caption(area.left(), name.bottom() + 1 + lineGap, area.width(),
+                            captionMetrics.height());
+        painter->drawText(
+            caption, Qt::AlignLeading | Qt::AlignVCenter,
+            captionMetrics.elidedText(index.data(ReadRequestListModel::CaptionRole).toString(),
+                                      Qt::ElideRight, caption.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        const QFontMetrics nameMetrics(option.font);
+        const QFontMetrics captionMetrics(TextStyles::font(TextStyle::caption));
+        return {200, 2 * rowPadding + nameMetrics.height() + lineGap + captionMetrics.height()};
+    }
+};
+
+} // namespace
+
+ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults openResults,
+                                       QWidget* parent)
+    : QMainWindow(parent)
+    , m_openResults(std::move(openResults))
+    , m_model(new ReadRequestListModel(context, this)) {
+    setWindowTitle(title);
+
+    auto* central = new QWidget(this);
+    central->setMinimumSize(400, 300);
+    auto* layout = new QVBoxLayout(central);
+    layout->setSpacing(12);
+
+    m_empty = new ContentUnavailableView(
+        QStringLiteral("list.bullet"), QStringLiteral("No Read Requests"),
+        QStringLiteral("There are no enabled Read Requests available."), central);
+    layout->addWidget(m_empty, 1);
+
+    m_list = new QListView(central);
+    // When the selected Request leaves the list, the list would select its
+    // neighbour; the selection ends with the Request instead. Connected before
+    // the list sees the model, so this runs before the list reacts.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                const auto* selected = selectedRequest();
+                const int row = selected != nullptr ? m_model->rowOf(selected->requestID()) : -1;
+                m_selectedRowLeaving = row >= first && row <= last;
+            });
+    m_list->setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (std::exchange(m_selectedRowLeaving, false)) {
+            m_list->selectionModel()->clear();
+        }
+    });
+    m_list->setItemDelegate(new RequestRowDelegate(m_list));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    m_list->setAccessibleName(title);
+    layout->addWidget(m_list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_open = new QPushButton(QStringLiteral("Open"), central);
+    buttons->addWidget(m_open);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+
+    connect(m_open, &QPushButton::clicked, this, &ReadRequestsWindow::openSelected);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ReadRequestsWindow::selectionChanged);
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_model, signal, this, &ReadRequestsWindow::updateContent);
+    }
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ReadRequestsWindow::updateContent);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ReadRequestsWindow::updateContent);
+    updateContent();
+    resize(central->minimumSize());
+}
+
+void ReadRequestsWindow::selectRequest(const QUuid& requestID) {
+    const int row = m_model->rowOf(requestID);
+    if (row < 0) {
+        m_list->clearSelection();
+        return;
+    }
+    m_list->setCurrentIndex(m_model->index(row, 0));
+}
+
+DBSchemaV1::DBModelRequest* ReadRequestsWindow::selectedRequest() const {
+    if (!m_selectedRequestID) {
+        return nullptr;
+    }
+    const int row = m_model->rowOf(*m_selectedRequestID);
+    return row >= 0 ? m_model->requestAt(row) : nullptr;
+}
+
+void ReadRequestsWindow::openSelected() {
+    if (const auto* request = selectedRequest()) {
+        m_openResults(ReadRequestWindowID{request->requestID()});
+    }
+}
+
+void ReadRequestsWindow::selectionChanged() {
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        m_selectedRequestID.reset();
+    } else {
+        m_selectedRequestID = selected.front().data(ReadRequestListModel::RequestIDRole).toUuid();
+    }
+    updateContent();
+}
+
+void ReadRequestsWindow::updateContent() {
+    const bool empty = m_model->rowCount() == 0;
+    m_empty->setVisible(empty);
+    m_list->setVisible(!empty);
+    m_open->setEnabled(selectedRequest() != nullptr);
+}
