@@ -219,10 +219,7 @@ TEST_F(RequestFormTest, EveryControlCarriesItsNameAndHint) {
          {{"Toggle Enable/Disable", "Toggle to enable/disable this Modbus request"},
           {"Name", "Enter the name of this Modbus Request"},
           {"label", "Enter the button label used for this Modbus Request"},
-          {"Device", "Choose a Modbus Device"},
-          {"Function", "Choose a Modbus Function"},
           {"Enable automatic refresh", "Select to enable automatic refresh of Modbus request"},
-          {"Period", "Choose the refresh period in seconds"},
           {"Starting address", "Select Modbus starting address for this Request"},
           {"Coil quantity", "Select the quantity of Coils for this Request"}}},
         {2, {{"Input quantity", "Select the quantity of Discrete Inputs for this Request"}}},
@@ -253,15 +250,21 @@ TEST_F(RequestFormTest, PickersAreNamedByTheirRowsLabel) {
     // Screen readers on Linux read a combo box by its current text, so the
     // row's label must name it.
     ShownRequestForm shown(store.context(), *store.request(3));
-    for (const auto& [picker, text] :
-         {std::pair<QWidget*, QString>{shown.form->devicePicker(), "Device:"},
-          {shown.form->functionPicker(), "Function:"},
-          {shown.form->periodPicker(), "Period:"}}) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(picker);
+    struct Picker {
+        QWidget* picker;
+        QString label;
+        QString hint;
+    };
+    for (const Picker& p :
+         {Picker{shown.form->devicePicker(), "Device:", "Choose a Modbus Device"},
+          Picker{shown.form->functionPicker(), "Function:", "Choose a Modbus Function"},
+          Picker{shown.form->periodPicker(), "Period:", "Choose the refresh period in seconds"}}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(p.picker);
         ASSERT_NE(face, nullptr);
         const auto labels = face->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1) << text.toStdString();
-        EXPECT_EQ(labels.first().first->text(QAccessible::Name), text);
+        ASSERT_EQ(labels.size(), 1) << p.label.toStdString();
+        EXPECT_EQ(labels.first().first->text(QAccessible::Name), p.label);
+        EXPECT_EQ(face->text(QAccessible::Description), p.hint);
     }
 }
 
