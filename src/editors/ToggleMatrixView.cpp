@@ -1,6 +1,7 @@
 #include "editors/ToggleMatrixView.h"
 
 #include "editors/ToggleMatrixModel.h"
+#include "widgets/CellGridTable.h"
 #include "widgets/NamedColours.h"
 #include "widgets/TextStyles.h"
 
@@ -123,24 +124,10 @@ ToggleMatrixView::ToggleMatrixView(MatrixBinding<bool> values, const MatrixLayou
     , m_layout(layout)
     , m_model(new ToggleMatrixModel(values, layout.columnCount, this)) {
     m_layout.columnCount = std::max(m_layout.columnCount, 1);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setMinimumSectionSize(1);
+    CellGridTable::configure(this);
     horizontalHeader()->setDefaultSectionSize(m_layout.columnWidth + m_layout.columnSpacing);
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
     setItemDelegate(new ToggleCellDelegate(this));
     setModel(m_model);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ToggleMatrixView::updateRowHeights);
