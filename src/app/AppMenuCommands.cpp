@@ -15,8 +15,22 @@ std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
     const QStringList settingsMenu{applicationMenu, QStringLiteral("Settings...")};
 
     return {
+        {{applicationMenu},
+         QStringLiteral("Modbus TCP Function reference"),
+         {},
+         {},
+         open(AppWindows::functions)},
         {settingsMenu, QStringLiteral("Application"), {}, {}, open(AppWindows::appSettings)},
         MenuCommand::divider(settingsMenu),
+        {settingsMenu, QStringLiteral("Devices"), {}, {}, open(AppWindows::devices)},
+        {settingsMenu, QStringLiteral("Requests"), {}, {}, open(AppWindows::requests)},
+        MenuCommand::divider(settingsMenu),
+        {settingsMenu, QStringLiteral("Macros"), {}, {}, open(AppWindows::macros)},
+        {settingsMenu,
+         QStringLiteral("Write request panels"),
+         {},
+         {},
+         open(AppWindows::writeRequestPanelsManager)},
 
         // The application menu ends with Quit.
         {{applicationMenu},

@@ -2,6 +2,11 @@
 
 #include "app/WindowRegistry.h"
 #include "editors/AppSettings.h"
+#include "editors/Devices.h"
+#include "editors/Functions.h"
+#include "editors/Macros.h"
+#include "editors/Requests.h"
+#include "editors/WriteRequestPanels.h"
 #include "logging/FileLogger.h"
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestsWindow.h"
@@ -27,6 +32,13 @@ void AppWindows::registerAll(const AppWindowServices& services) {
                                }
                                return new ReadRequestResultsWindow(context, engine, id->requestID);
                            });
+
+    registry.registerWindow(devices, [&context] { return new Devices(context); });
+    registry.registerWindow(functions, [&context] { return new Functions(context); });
+    registry.registerWindow(requests, [&context] { return new Requests(context); });
+    registry.registerWindow(macros, [&context] { return new Macros(context); });
+    registry.registerWindow(writeRequestPanelsManager,
+                            [&context] { return new WriteRequestPanels(context); });
 }
 
 void AppWindows::openAtLaunch(WindowRegistry& registry) {

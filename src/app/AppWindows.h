@@ -22,6 +22,12 @@ public:
     // Single windows.
     static inline const QString appSettings = QStringLiteral("AppSettings");
     static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
+    static inline const QString devices = QStringLiteral("Devices");
+    static inline const QString functions = QStringLiteral("Functions");
+    static inline const QString requests = QStringLiteral("Requests");
+    static inline const QString macros = QStringLiteral("Macros");
+    static inline const QString writeRequestPanelsManager =
+        QStringLiteral("WriteRequestPanelsManager");
     // Window groups.
     static inline const QString readRequestResults = QStringLiteral("Read Request Results");
 

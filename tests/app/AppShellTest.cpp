@@ -5,6 +5,7 @@
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestsWindow.h"
 
+#include "MenuTestSupport.h"
 #include "support/EngineHarness.h"
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
@@ -18,24 +19,6 @@
 #include <QPushButton>
 
 namespace {
-
-QMenu* topMenu(QMainWindow* window, const QString& title) {
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->menu() != nullptr && action->text() == title) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
-QAction* item(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
 
 struct ShellFixture : ::testing::Test {
     EngineHarness harness;

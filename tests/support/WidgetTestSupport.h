@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -19,6 +20,14 @@
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (const QString& text : list) {
+        *out << ' ';
+        PrintTo(text, out);
+    }
+    *out << " }";
 }
 
 // Grabs the widget as drawn and writes it to <build>/screenshots/<name>.png;

@@ -1,0 +1,63 @@
+#include "editors/DetailColumn.h"
+
+#include "widgets/TextStyles.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+DetailColumn::DetailColumn(const QString& hint, QWidget* parent)
+    : QWidget(parent) {
+    m_hint = new QLabel(hint, this);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setMargin(20);
+    TextStyles::makeSecondary(m_hint);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own on the way through the form's fields.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(m_hint);
+    m_stack->addWidget(m_scroll);
+    m_stack->setCurrentWidget(m_hint);
+}
+
+bool DetailColumn::isShowingHint() const {
+    return m_stack->currentWidget() == m_hint;
+}
+
+void DetailColumn::dropForm() {
+    // Later: the form may be the sender of the signal that brought us here.
+    if (QWidget* page = m_scroll->takeWidget()) {
+        page->hide();
+        page->deleteLater();
+    }
+    m_form = nullptr;
+}
+
+void DetailColumn::showHint() {
+    dropForm();
+    m_stack->setCurrentWidget(m_hint);
+}
+
+void DetailColumn::showForm(QWidget* form) {
+    dropForm();
+    // The form stands at the top; the space below it stays empty.
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 16, 20, 16);
+    if (form != nullptr) {
+        layout->addWidget(form);
+    }
+    layout->addStretch(1);
+    m_form = form;
+    m_scroll->setWidget(page);
+    m_stack->setCurrentWidget(m_scroll);
+}

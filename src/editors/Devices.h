@@ -1,0 +1,39 @@
+// The Modbus device manager: the Devices by name, the selected one's form,
+// add and delete. A Device that a Request uses cannot be deleted: the delete
+// button follows every change of a Request's Device, and the delete itself
+// checks again.
+#pragma once
+
+#include "editors/RecordManagerWindow.h"
+#include "logging/FileLogger.h"
+
+#include <QUuid>
+
+namespace DBSchemaV1 {
+class DBModelDevice;
+}
+
+class Devices : public RecordManagerWindow {
+    Q_OBJECT
+public:
+    static inline const QString sceneTitle = QStringLiteral("Modbus device manager");
+
+    explicit Devices(DBModelContext& context, FileLogger& logger = FileLogger::shared(),
+                     QWidget* parent = nullptr);
+
+    DBSchemaV1::DBModelDevice* selectedDevice() const;
+
+    void addDevice();
+    // Deletes the selected Device unless a Request uses it.
+    void deleteDevice();
+    // True while a Request of the context (unsaved ones included) refers to the
+    // Device, and when that cannot be counted.
+    bool deviceIsReferenced(const QUuid& deviceID);
+
+protected:
+    void addRecord() override { addDevice(); }
+    void deleteSelectedRecord() override { deleteDevice(); }
+
+private:
+    void updateDeleteButton();
+};

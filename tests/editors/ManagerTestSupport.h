@@ -1,0 +1,110 @@
+// A store for the editor tests (private folder, short lock wait, no automatic
+// saving) and a file logger whose lines the tests read back.
+#pragma once
+
+#include "logging/AppPaths.h"
+#include "logging/FileLogger.h"
+#include "model/DBModelContainer.h"
+#include "model/DBModelContext.h"
+#include "model/DBSchemaV1.h"
+#include "support/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class EditorStore {
+public:
+    EditorStore() { open(); }
+
+    // Closes and opens the store again: what a restart would find.
+    void reopen() {
+        m_container.reset();
+        open();
+    }
+
+    DBModelContext& context() { return m_container->mainContext(); }
+    DBModelContainer& container() { return *m_container; }
+    QString path() const { return m_dir.filePath(QStringLiteral("ModbusQuillon.store")); }
+
+private:
+    void open() {
+        DBStoreConfiguration configuration;
+        configuration.storePath = path();
+        configuration.busyTimeoutMilliseconds = 50;
+        auto created = DBModelContainer::create(configuration);
+        if (!created) {
+            ADD_FAILURE() << "store: " << created.error().description.toStdString();
+            return;
+        }
+        m_container = std::move(created).value();
+        m_container->mainContext().setAutosaveEnabled(false);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DBModelContainer> m_container;
+};
+
+// One line of the log file, split into its parts.
+struct LogLine {
+    QString level;
+    QString component;
+    QString function;
+    QString message;
+    friend bool operator==(const LogLine&, const LogLine&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const LogLine& line) {
+    return out << line.level.toStdString() << ' ' << line.component.toStdString() << ' '
+               << line.function.toStdString() << ": \"" << line.message.toStdString() << '"';
+}
+
+// A logger of its own writing "<name>" in the logs folder (the test program's
+// private home), emptied at every configure.
+class TestLog {
+public:
+    explicit TestLog(QString name = QStringLiteral("editors.log"))
+        : m_name(std::move(name)) {}
+
+    void configure(bool enabled, enumLogLevel level) {
+        QFile::remove(path());
+        ASSERT_TRUE(logger.configure(m_name, enabled, level, 4, 5));
+    }
+
+    QString path() const { return AppPaths::logsFolder() + QLatin1Char('/') + m_name; }
+
+    std::vector<LogLine> lines() {
+        logger.flush();
+        static const QRegularExpression pattern(
+            QStringLiteral(R"(^\S+ \S+ (\S+) (?:Main|Background) (\S+) (\S+): (.*)$)"));
+        std::vector<LogLine> out;
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return out;
+        }
+        const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : text) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            const auto match = pattern.match(line);
+            if (!match.hasMatch()) {
+                ADD_FAILURE() << "not a log line: " << line.toStdString();
+                continue;
+            }
+            out.push_back(
+                {match.captured(1), match.captured(2), match.captured(3), match.captured(4)});
+        }
+        return out;
+    }
+
+    FileLogger logger;
+
+private:
+    QString m_name;
+};
