@@ -1,6 +1,8 @@
 #include "editors/Request.h"
 
 #include "editors/EntityPicker.h"
+#include "editors/NameOrder.h"
+#include "editors/PropertyBinding.h"
 #include "editors/RequestRangeView.h"
 #include "editors/RequestWriteSingleCoilView.h"
 #include "editors/RequestWriteSingleRegisterView.h"
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -61,16 +62,18 @@ QHBoxLayout* pickerRow(const QString& text, QWidget* picker, QWidget* beforePick
     return row;
 }
 
-void showText(QLineEdit* field, const QString& text) {
-    if (field->text() != text) {
-        const QSignalBlocker blocker(field);
-        field->setText(text);
-    }
-}
-
-void showChecked(QCheckBox* box, bool checked) {
-    const QSignalBlocker blocker(box);
-    box->setChecked(checked);
+// A picker bound to a to-one relationship: it shows the related record and
+// writes the record the user picks.
+template <class Target>
+void bindPicker(EntityPicker* picker, DBModelRequest& request, const char* property,
+                Target* (DBModelRequest::*getter)() const,
+                void (DBModelRequest::*setter)(Target*)) {
+    auto* binding =
+        bindValue(picker, request, property, getter, setter,
+                  [picker](Target* const& target) { picker->setSelectedEntity(target); });
+    QObject::connect(picker, &EntityPicker::entityPicked, binding, [binding](DBEntity* picked) {
+        binding->setValue(static_cast<Target*>(picked));
+    });
 }
 
 // The lists of values belong to the parameter views; nothing of the form
@@ -129,31 +132,19 @@ Request::Request(DBModelContext& context, DBModelRequest& request, QWidget* pare
     layout->addWidget(m_usage);
     layout->addStretch();
 
-    connect(m_enableSwitch, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_request) {
-            m_request->setEnabled(on);
-        }
-    });
-    connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_request) {
-            m_request->setName(text);
-        }
-    });
-    connect(m_shortNameField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_request) {
-            m_request->setShortName(text);
-        }
-    });
+    bindChecked(m_enableSwitch, request, "enabled", &DBModelRequest::enabled,
+                &DBModelRequest::setEnabled);
+    bindText(m_nameField, request, "name", &DBModelRequest::name, &DBModelRequest::setName);
+    bindText(m_shortNameField, request, "shortName", &DBModelRequest::shortName,
+             &DBModelRequest::setShortName);
     connect(&request, &DBModelRequest::propertyChanged, this, &Request::requestChanged);
     connect(&context, &DBModelContext::objectChanged, this, &Request::contextObjectChanged);
     refresh();
 }
 
 QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
-    auto devices = DBQueryModel::create<DBModelDevice>(
-        context, {.predicate = {}, .sortBy = {dbSortBy(&DBModelDevice::name)}, .fetchLimit = {}},
-        [](const DBModelDevice& device) { return QVariant(device.name()); });
-    m_devicePicker = new EntityPicker(std::move(devices), tr("Choose a Modbus Device"));
+    m_devicePicker =
+        new EntityPicker(NameOrder::liveList<DBModelDevice>(context), tr("Choose a Modbus Device"));
     m_devicePicker->setAccessibleName(tr("Device"));
     m_devicePicker->setAccessibleDescription(tr("Choose a Modbus Device"));
 
@@ -162,7 +153,8 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
         {.predicate = [](const DBModelFunction& f) { return f.modBusQuillonSupported(); },
          .sortBy = {dbSortBy(&DBModelFunction::modBusFunctionValue)},
          .fetchLimit = {}},
-        [](const DBModelFunction& function) { return QVariant(function.name()); });
+        [](const DBModelFunction& function) { return QVariant(function.name()); },
+        {"modBusQuillonSupported", "modBusFunctionValue", "name"});
     m_functionPicker = new EntityPicker(std::move(functions), tr("Choose a Modbus Function"));
     m_functionPicker->setAccessibleName(tr("Function"));
     m_functionPicker->setAccessibleDescription(tr("Choose a Modbus Function"));
@@ -179,16 +171,10 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
     rows->addSpacing(5);
     rows->addWidget(m_purpose);
 
-    connect(m_devicePicker, &EntityPicker::entityPicked, this, [this](DBEntity* device) {
-        if (m_request) {
-            m_request->setDevice(static_cast<DBModelDevice*>(device));
-        }
-    });
-    connect(m_functionPicker, &EntityPicker::entityPicked, this, [this](DBEntity* function) {
-        if (m_request) {
-            m_request->setFunction(static_cast<DBModelFunction*>(function));
-        }
-    });
+    bindPicker(m_devicePicker, *m_request, "device", &DBModelRequest::device,
+               &DBModelRequest::setDevice);
+    bindPicker(m_functionPicker, *m_request, "function", &DBModelRequest::function,
+               &DBModelRequest::setFunction);
     return box;
 }
 
@@ -229,16 +215,23 @@ QWidget* Request::makeMiscellaneousSection() {
     layout->addWidget(heading(tr("Miscellaneous")));
     layout->addWidget(box);
 
-    connect(m_refreshSwitch, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_request) {
-            m_request->setAutomaticRefreshEnabled(on);
-        }
-    });
-    connect(m_periodPicker, &QComboBox::activated, this, [this](int index) {
-        if (m_request && index >= 0) {
-            m_request->setReadRefreshIntervalSeconds(m_periodPicker->itemData(index).toLongLong());
-        }
-    });
+    bindChecked(m_refreshSwitch, *m_request, "automaticRefreshEnabled",
+                &DBModelRequest::automaticRefreshEnabled,
+                &DBModelRequest::setAutomaticRefreshEnabled);
+    auto* period = bindValue(
+        m_periodPicker, *m_request, "readRefreshIntervalSeconds",
+        &DBModelRequest::readRefreshIntervalSeconds, &DBModelRequest::setReadRefreshIntervalSeconds,
+        [picker = m_periodPicker](const std::int64_t& seconds) {
+            // A period that is none of the nine shows no entry.
+            const bool known = ReadRefreshIntervals::fromRawValue(seconds).has_value();
+            picker->setCurrentIndex(known ? picker->findData(static_cast<int>(seconds)) : -1);
+        });
+    connect(m_periodPicker, &QComboBox::activated, period,
+            [picker = m_periodPicker, period](int index) {
+                if (index >= 0) {
+                    period->setValue(picker->itemData(index).toLongLong());
+                }
+            });
     return section;
 }
 
@@ -296,12 +289,6 @@ void Request::refresh() {
     const DBModelFunction* function = request.function();
     const bool isRead = function != nullptr && function->requestType() == readType;
 
-    showChecked(m_enableSwitch, request.enabled());
-    showText(m_nameField, request.name());
-    showText(m_shortNameField, request.shortName());
-    m_devicePicker->setSelectedEntity(request.device());
-    m_functionPicker->setSelectedEntity(request.function());
-
     m_functionID->setVisible(function != nullptr);
     m_purpose->setVisible(function != nullptr);
     m_usage->setVisible(function != nullptr);
@@ -312,15 +299,6 @@ void Request::refresh() {
     }
 
     m_miscellaneous->setVisible(isRead);
-    showChecked(m_refreshSwitch, request.automaticRefreshEnabled());
-    const int period = m_periodPicker->findData(
-        QVariant::fromValue<int>(static_cast<int>(request.readRefreshIntervalSeconds())));
-    const bool known =
-        ReadRefreshIntervals::fromRawValue(request.readRefreshIntervalSeconds()).has_value();
-    {
-        const QSignalBlocker blocker(m_periodPicker);
-        m_periodPicker->setCurrentIndex(known ? period : -1);
-    }
     m_periodRow->setEnabled(isRead && request.automaticRefreshEnabled());
 
     showParameterView(parameterView(function));

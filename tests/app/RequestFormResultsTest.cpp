@@ -1,14 +1,28 @@
 // A Read Request edited in the Request form, then opened in its results
-// window, reads the range typed, from Debian's pymodbus server.
+// window, reads the range typed, from Debian's pymodbus server: on its own,
+// and in the application's windows as a person makes and opens it.
+#include "app/AppMenuCommands.h"
+#include "app/AppShell.h"
+#include "app/AppWindows.h"
+#include "editors/Requests.h"
 #include "windows/ReadRegisterMatrixView.h"
 #include "windows/ReadRequestResultsWindow.h"
+#include "windows/ReadRequestWindowID.h"
+#include "windows/ReadRequestsWindow.h"
 #include "windows/RegisterMatrixModel.h"
 
+#include "MenuTestSupport.h"
 #include "editors/RequestFormTestSupport.h"
 #include "support/EngineHarness.h"
 #include "support/PymodbusServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -43,6 +57,91 @@ TEST(RequestFormResultsTest, AResultsWindowReadsTheRangeTypedInTheForm) {
     EXPECT_EQ(matrix->model()->index(0, 0).data(ValueGridModel::AddressRole).toString(), "0x0020");
 
     window.reset();
+    EXPECT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
+    EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+}
+
+} // namespace
+
+namespace {
+
+// The row of `list` showing `text`, clicked as a person selects it.
+void clickRow(QListView* list, const QString& text) {
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                       text, 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->scrollTo(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(found.first()).center());
+}
+
+TEST(RequestFormResultsTest, ARequestMadeInTheRequestsWindowOpensFromTheReadRequestMenu) {
+    PymodbusServer server;
+    PymodbusServer::Configuration configuration;
+    for (std::uint16_t address = 0; address < 100; ++address) {
+        configuration.holdingRegisters.push_back(0x2000 + address);
+    }
+    ASSERT_TRUE(server.start(configuration)) << server.errorText();
+    EngineHarness harness({.timeoutSeconds = 3.0});
+    harness.store.device(server.port());
+    for (const std::uint8_t code : {1, 3, 16}) {
+        harness.store.function(code);
+    }
+    AppShell shell(harness.context(), harness.engine());
+    shell.launch();
+    QMainWindow* launched = shell.registry().window(AppWindows::readRequestsWindow);
+    ASSERT_NE(launched, nullptr);
+
+    // Modbus Quillon > Settings... > Requests, then "Add Modbus request".
+    QMenu* settings = menuIn(topMenu(launched, AppMenuCommands::applicationMenu)->actions(),
+                             QStringLiteral("Settings..."));
+    ASSERT_NE(settings, nullptr);
+    item(settings, QStringLiteral("Requests"))->trigger();
+    auto* requests = qobject_cast<Requests*>(shell.registry().window(AppWindows::requests));
+    ASSERT_NE(requests, nullptr);
+    QTest::mouseClick(requests->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requests->list()->model()->rowCount() == 1; }));
+    clickRow(requests->list(), QStringLiteral("New Request"));
+    auto* form = qobject_cast<Request*>(requests->form());
+    ASSERT_NE(form, nullptr);
+
+    // Typed and picked in the form.
+    typeAndReturn(findByAccessibleName<QLineEdit>(form, QStringLiteral("Name")),
+                  QStringLiteral("Boiler temperatures"));
+    pick(form->devicePicker(), QStringLiteral("Device"));
+    pick(form->functionPicker(), QStringLiteral("Function 3"));
+    auto* start =
+        findByAccessibleName<HexadecimalTextField>(form, QStringLiteral("Starting address"));
+    ASSERT_NE(start, nullptr);
+    typeAndReturn(start, QStringLiteral("20"));
+    typeAndReturn(form->findChild<QuantityField*>(), QStringLiteral("5"));
+
+    // File > Read Request..., the Request chosen, "Open".
+    item(topMenu(requests, AppMenuCommands::fileMenu), QStringLiteral("Read Request..."))
+        ->trigger();
+    auto* chooser =
+        qobject_cast<ReadRequestsWindow*>(shell.registry().window(AppWindows::readRequestsWindow));
+    ASSERT_NE(chooser, nullptr);
+    clickRow(chooser->findChild<QListView*>(), QStringLiteral("Boiler temperatures"));
+    QTest::mouseClick(findByAccessibleName<QPushButton>(chooser, QStringLiteral("Open")),
+                      Qt::LeftButton);
+
+    DBSchemaV1::DBModelRequest* request = requests->selectedRequest();
+    ASSERT_NE(request, nullptr);
+    auto* results = qobject_cast<ReadRequestResultsWindow*>(shell.registry().groupWindow(
+        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    ASSERT_NE(results, nullptr);
+    auto* matrix = results->findChild<ReadRegisterMatrixView*>(QStringLiteral("registerMatrix"));
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !matrix->matrixModel()->values().empty(); }));
+    EXPECT_EQ(matrix->matrixModel()->values(),
+              (std::vector<std::uint16_t>{0x2020, 0x2021, 0x2022, 0x2023, 0x2024}));
+    saveScreenshot(requests, QStringLiteral("requests-manager-with-form"));
+    saveScreenshot(results, QStringLiteral("requests-manager-results"));
+
+    QPointer<QMainWindow> closing = results;
+    results->close();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
     EXPECT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
     EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
 }
