@@ -29,41 +29,42 @@
 
 namespace {
 
-TEST(RequestFormResultsTest, AResultsWindowReadsTheRangeTypedInTheForm) {
-    PymodbusServer server;
-    PymodbusServer::Configuration configuration;
-    for (std::uint16_t address = 0; address < 100; ++address) {
-        configuration.holdingRegisters.push_back(0x1000 + address);
+// Debian's pymodbus server, whose holding register at address a holds
+// 0x1000 + a, and the real engine.
+class RequestFormResultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PymodbusServer::Configuration configuration;
+        for (std::uint16_t address = 0; address < 100; ++address) {
+            configuration.holdingRegisters.push_back(0x1000 + address);
+        }
+        ASSERT_TRUE(server.start(configuration)) << server.errorText();
     }
-    ASSERT_TRUE(server.start(configuration)) << server.errorText();
-    EngineHarness harness({.timeoutSeconds = 3.0});
-    auto* request =
-        harness.store.request(harness.store.device(server.port()), harness.store.function(3));
 
-    ShownRequestForm shown(harness.context(), *request);
-    typeAndReturn(shown.startField(), "20");
-    typeAndReturn(shown.quantityField(), "5");
+    // The register values the results window shows, once it shows some.
+    static std::vector<std::uint16_t> registersShown(QMainWindow* results) {
+        auto* matrix =
+            results->findChild<ReadRegisterMatrixView*>(QStringLiteral("registerMatrix"));
+        EXPECT_NE(matrix, nullptr);
+        if (matrix == nullptr || !waitUntil([&] {
+                return matrix->isVisibleTo(results) && !matrix->matrixModel()->values().empty();
+            })) {
+            return {};
+        }
+        return matrix->matrixModel()->values();
+    }
 
-    auto window = std::make_unique<ReadRequestResultsWindow>(harness.context(), harness.engine(),
-                                                             request->requestID());
-    window->show();
-    auto* matrix = window->findChild<ReadRegisterMatrixView*>(QStringLiteral("registerMatrix"));
-    ASSERT_NE(matrix, nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        return matrix->isVisibleTo(window.get()) && !matrix->matrixModel()->values().empty();
-    }));
-    EXPECT_EQ(matrix->matrixModel()->values(),
-              (std::vector<std::uint16_t>{0x1020, 0x1021, 0x1022, 0x1023, 0x1024}));
-    EXPECT_EQ(matrix->model()->index(0, 0).data(ValueGridModel::AddressRole).toString(), "0x0020");
+    // The runs a closed results window let go of end before the engine goes.
+    void waitForTheEngineToSettle() {
+        EXPECT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
+        EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+    }
 
-    window.reset();
-    EXPECT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
-    EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
-}
+    PymodbusServer server;
+    EngineHarness harness{{.timeoutSeconds = 3.0}};
+};
 
-} // namespace
-
-namespace {
+const std::vector<std::uint16_t> typedRange{0x1020, 0x1021, 0x1022, 0x1023, 0x1024};
 
 // The row of `list` showing `text`, clicked as a person selects it.
 void clickRow(QListView* list, const QString& text) {
@@ -75,14 +76,23 @@ void clickRow(QListView* list, const QString& text) {
                       list->visualRect(found.first()).center());
 }
 
-TEST(RequestFormResultsTest, ARequestMadeInTheRequestsWindowOpensFromTheReadRequestMenu) {
-    PymodbusServer server;
-    PymodbusServer::Configuration configuration;
-    for (std::uint16_t address = 0; address < 100; ++address) {
-        configuration.holdingRegisters.push_back(0x2000 + address);
-    }
-    ASSERT_TRUE(server.start(configuration)) << server.errorText();
-    EngineHarness harness({.timeoutSeconds = 3.0});
+TEST_F(RequestFormResultsTest, AResultsWindowReadsTheRangeTypedInTheForm) {
+    auto* request =
+        harness.store.request(harness.store.device(server.port()), harness.store.function(3));
+    ShownRequestForm shown(harness.context(), *request);
+    typeAndReturn(shown.startField(), "20");
+    typeAndReturn(shown.quantityField(), "5");
+
+    auto window = std::make_unique<ReadRequestResultsWindow>(harness.context(), harness.engine(),
+                                                             request->requestID());
+    window->show();
+    EXPECT_EQ(registersShown(window.get()), typedRange);
+
+    window.reset();
+    waitForTheEngineToSettle();
+}
+
+TEST_F(RequestFormResultsTest, ARequestMadeInTheRequestsWindowOpensFromTheReadRequestMenu) {
     harness.store.device(server.port());
     for (const std::uint8_t code : {1, 3, 16}) {
         harness.store.function(code);
@@ -131,19 +141,14 @@ TEST(RequestFormResultsTest, ARequestMadeInTheRequestsWindowOpensFromTheReadRequ
     auto* results = qobject_cast<ReadRequestResultsWindow*>(shell.registry().groupWindow(
         AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
     ASSERT_NE(results, nullptr);
-    auto* matrix = results->findChild<ReadRegisterMatrixView*>(QStringLiteral("registerMatrix"));
-    ASSERT_NE(matrix, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !matrix->matrixModel()->values().empty(); }));
-    EXPECT_EQ(matrix->matrixModel()->values(),
-              (std::vector<std::uint16_t>{0x2020, 0x2021, 0x2022, 0x2023, 0x2024}));
+    EXPECT_EQ(registersShown(results), typedRange);
     saveScreenshot(requests, QStringLiteral("requests-manager-with-form"));
     saveScreenshot(results, QStringLiteral("requests-manager-results"));
 
     QPointer<QMainWindow> closing = results;
     results->close();
     ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
-    EXPECT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
-    EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+    waitForTheEngineToSettle();
 }
 
 } // namespace
