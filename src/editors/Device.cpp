@@ -9,6 +9,7 @@
 #include "model/DBModelDevice.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,12 +33,6 @@ QLabel* rowLabel(const QString& text, QWidget* field, QWidget* parent) {
     QLabel* label = plainLabel(text, parent);
     label->setBuddy(field);
     return label;
-}
-
-QHBoxLayout* row() {
-    auto* layout = new QHBoxLayout;
-    layout->setSpacing(rowSpacing);
-    return layout;
 }
 
 } // namespace
@@ -69,16 +64,20 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     m_unitStepper = new Stepper(QStringLiteral("Modbus TCP Unit Identifier"), this);
     m_unitStepper->setFixedHeight(m_unit->sizeHint().height());
 
-    auto* nameRow = row();
-    nameRow->addWidget(rowLabel(QStringLiteral("Name:"), m_name, this));
-    nameRow->addWidget(m_name, 1);
+    // The name and host fields start in one column.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(rowSpacing);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(rowLabel(QStringLiteral("Name:"), m_name, this), 0, 0);
+    grid->addWidget(m_name, 0, 1, 1, 2);
+    grid->setRowMinimumHeight(1, hostRowGap);
+    grid->addWidget(rowLabel(QStringLiteral("FQDN or IP address: "), m_host, this), 2, 0);
+    grid->addWidget(m_host, 2, 1);
+    grid->addWidget(m_port, 2, 2);
 
-    auto* hostRow = row();
-    hostRow->addWidget(rowLabel(QStringLiteral("FQDN or IP address: "), m_host, this));
-    hostRow->addWidget(m_host, 1);
-    hostRow->addWidget(m_port);
-
-    auto* unitRow = row();
+    auto* unitRow = new QHBoxLayout;
+    unitRow->setSpacing(rowSpacing);
     unitRow->addWidget(rowLabel(QStringLiteral("Modbus TCP Unit Identifier:"), m_unit, this));
     unitRow->addStretch(1);
     unitRow->addWidget(m_unit);
@@ -93,9 +92,7 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(rowSpacing);
-    layout->addLayout(nameRow);
-    layout->addSpacing(hostRowGap - rowSpacing);
-    layout->addLayout(hostRow);
+    layout->addLayout(grid);
     layout->addLayout(unitRow);
     layout->addSpacing(rowSpacing);
     layout->addWidget(divider);
@@ -122,9 +119,8 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     auto* port = bindValue(m_port, device, "modBusTCPPort", &DBModelDevice::modBusTCPPort,
                            &DBModelDevice::setModBusTCPPort,
                            [this](const std::uint16_t& value) { m_port->setPort(value); });
-    connect(m_port, &TCPPort::portEdited, port, [port](std::uint16_t value) {
-        port->setValue(value);
-    });
+    connect(m_port, &TCPPort::portEdited, port,
+            [port](std::uint16_t value) { port->setValue(value); });
 
     m_unitBinding = bindValue(m_unit, device, "modBusTCPUnit", &DBModelDevice::modBusTCPUnit,
                               &DBModelDevice::setModBusTCPUnit,
