@@ -9,7 +9,6 @@
 
 #include "editors/ValidateNetEndpointResult.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>

@@ -46,23 +46,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    QStringList listed() const {
-        QStringList names;
-        const auto* model = window->sidebar()->records();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            names << model->index(row).data().toString();
-        }
-        return names;
-    }
-
-    // Clicks the Device's row, as a user does.
-    void selectRow(const QString& name) {
-        const int row = static_cast<int>(listed().indexOf(name));
-        ASSERT_GE(row, 0) << name.toStdString();
-        QListView* list = window->list();
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    QStringList listed() const { return listedNames(*window); }
+    void selectRow(const QString& name) { clickRow(*window, name); }
 
     Device* form() const { return qobject_cast<Device*>(window->form()); }
 
