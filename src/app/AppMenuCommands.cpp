@@ -42,6 +42,11 @@ std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
          }},
 
         {{fileMenu},
+         QStringLiteral("Write Request..."),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
+         {},
+         open(AppWindows::writeRequestsWindow)},
+        {{fileMenu},
          QStringLiteral("Read Request..."),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
          {},

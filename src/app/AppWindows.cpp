@@ -10,6 +10,8 @@
 #include "logging/FileLogger.h"
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestsWindow.h"
+#include "windows/WriteRequestWindow.h"
+#include "windows/WriteRequestsWindow.h"
 
 void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
@@ -39,6 +41,19 @@ void AppWindows::registerAll(const AppWindowServices& services) {
     registry.registerWindow(macros, [&context] { return new Macros(context); });
     registry.registerWindow(writeRequestPanelsManager,
                             [&context] { return new WriteRequestPanels(context); });
+    registry.registerWindow(writeRequestsWindow, [&context, &registry] {
+        return new WriteRequestsWindow(context, [&registry](const QUuid& id) {
+            registry.openGroupWindow(writeRequestPanel, id.toString(QUuid::WithoutBraces));
+        });
+    });
+    registry.registerGroup(writeRequestPanel,
+                           [&context, &engine](const QString& value) -> QMainWindow* {
+                               const QUuid panelID(value);
+                               if (panelID.isNull()) {
+                                   return nullptr;
+                               }
+                               return new WriteRequestWindow(context, engine, panelID);
+                           });
 }
 
 void AppWindows::openAtLaunch(WindowRegistry& registry) {

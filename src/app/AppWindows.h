@@ -28,8 +28,11 @@ public:
     static inline const QString macros = QStringLiteral("Macros");
     static inline const QString writeRequestPanelsManager =
         QStringLiteral("WriteRequestPanelsManager");
+    static inline const QString writeRequestsWindow = QStringLiteral("WriteRequestsWindow");
     // Window groups.
     static inline const QString readRequestResults = QStringLiteral("Read Request Results");
+    // Keyed by the panel's panelID (QUuid::WithoutBraces).
+    static inline const QString writeRequestPanel = QStringLiteral("Write Request Panel");
 
     static void registerAll(const AppWindowServices& services);
     // The windows opened at launch.

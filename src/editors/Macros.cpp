@@ -1,5 +1,6 @@
 #include "editors/Macros.h"
 
+#include "editors/Macro.h"
 #include "editors/NameOrder.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelMacro.h"
@@ -18,8 +19,8 @@ Macros::Macros(DBModelContext& context, FileLogger& logger, QWidget* parent)
            .logComponent = QStringLiteral("Macros"),
            .log = RecordKeeper::LogTexts::of(QStringLiteral("Macro"), QStringLiteral("Macro"))},
           NameOrder::liveList<DBModelMacro>(context), parent) {
-    // The Macro form plugs in here.
-    setRecordForm<DBModelMacro>([](DBModelMacro&) -> QWidget* { return nullptr; });
+    setRecordForm<DBModelMacro>(
+        [&context](DBModelMacro& macro) -> QWidget* { return new Macro(context, macro); });
 }
 
 DBModelMacro* Macros::selectedMacro() const {

@@ -1,6 +1,7 @@
 #include "editors/WriteRequestPanels.h"
 
 #include "editors/NameOrder.h"
+#include "editors/WriteRequestPanel.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelPanel.h"
 
@@ -18,8 +19,9 @@ WriteRequestPanels::WriteRequestPanels(DBModelContext& context, FileLogger& logg
            .logComponent = QStringLiteral("Panels"),
            .log = RecordKeeper::LogTexts::of(QStringLiteral("Panel"), QStringLiteral("Panel"))},
           NameOrder::liveList<DBModelPanel>(context), parent) {
-    // The Write Request Panel form plugs in here.
-    setRecordForm<DBModelPanel>([](DBModelPanel&) -> QWidget* { return nullptr; });
+    setRecordForm<DBModelPanel>([&context](DBModelPanel& panel) -> QWidget* {
+        return new WriteRequestPanel(context, panel);
+    });
 }
 
 DBModelPanel* WriteRequestPanels::selectedPanel() const {

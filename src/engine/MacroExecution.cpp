@@ -1,5 +1,7 @@
 #include "engine/MacroExecution.h"
 
+#include "model/DBStoredOrder.h"
+
 #include "engine/CancellableSleep.h"
 #include "engine/ExecutionManager.h"
 #include "engine/RequestExecution.h"
@@ -55,15 +57,9 @@ MacroSnapshotResult ExecutionManager::makeMacroSnapshot(const DBSchemaV1::DBMode
     if (steps.isEmpty()) {
         return MacroBuildError{MacroText::empty};
     }
-    // Equal sequence numbers run in the order of their step identifiers, so a
-    // Macro runs the same way whatever order the store hands its steps out in.
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const DBModelMacroRequest* a, const DBModelMacroRequest* b) {
-                         if (a->sequence() != b->sequence()) {
-                             return a->sequence() < b->sequence();
-                         }
-                         return a->macroRequestID() < b->macroRequestID();
-                     });
+    // Equal sequence numbers run in the order the steps were made: the order
+    // the Macro editor and every window list them in, the same in every run.
+    steps = DBStoredOrder::bySequence(std::move(steps));
 
     MacroExecutionSnapshot snapshot;
     snapshot.macroID = macro.macroID();

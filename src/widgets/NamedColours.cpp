@@ -28,6 +28,10 @@ QColor NamedColours::blue() {
     return QColor(0x0A, 0x7A, 0xFF);
 }
 
+QColor NamedColours::orange() {
+    return QColor(0xFF, 0x95, 0x00);
+}
+
 QColor NamedColours::secondaryText(const QPalette& palette) {
     return blend(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.45);
 }

@@ -1,5 +1,5 @@
 // The named colours of the windows: the signal colours (failure red, lamp
-// green, inactive gray, selection blue) and the palette-derived secondary text
+// green, inactive gray, selection blue, busy orange) and the palette-derived secondary text
 // and faint cell fill, which follow a light or dark palette.
 #pragma once
 
@@ -12,6 +12,7 @@ public:
     static QColor green();
     static QColor gray();
     static QColor blue();
+    static QColor orange();
 
     // Text that matters less than its neighbours: the window text blended
     // towards the window background.

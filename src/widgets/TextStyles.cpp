@@ -18,6 +18,9 @@ QFont TextStyles::font(TextStyle style) {
     case TextStyle::headline:
         font.setWeight(QFont::DemiBold);
         break;
+    case TextStyle::callout:
+        font.setPointSizeF(base * 0.93);
+        break;
     case TextStyle::caption:
         font.setPointSizeF(base * 0.9);
         break;

@@ -11,6 +11,7 @@ enum class TextStyle {
     body,     // the application font
     title2,   // a window's title line: larger, bold
     headline, // a section heading: body size, bold
+    callout,  // a button's label: a little smaller than body
     caption,  // a small note under a line of text
     caption2, // the smallest text, grid labels
 };

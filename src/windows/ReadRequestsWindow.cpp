@@ -2,81 +2,15 @@
 
 #include "model/DBSchemaV1.h"
 #include "widgets/ContentUnavailableView.h"
-#include "widgets/NamedColours.h"
-#include "widgets/TextStyles.h"
+#include "windows/CaptionedRowDelegate.h"
 #include "windows/ReadRequestListModel.h"
 
 #include <QHBoxLayout>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <utility>
-
-namespace {
-
-constexpr int lineGap = 4;
-constexpr int rowPadding = 6;
-
-// A row: the Request's name, and beneath it the caption in a smaller,
-// secondary style.
-class RequestRowDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget != nullptr ? widget->style() : nullptr;
-        if (style != nullptr) {
-            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-        }
-
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        const QPalette::ColorGroup group =
-            option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
-        const QColor text =
-            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-        const QRect area = option.rect.adjusted(8, rowPadding, -8, -rowPadding);
-
-        painter->save();
-        painter->setFont(option.font);
-        painter->setPen(text);
-        const QFontMetrics nameMetrics(option.font);
-        const QRect name(area.left(), area.top(), area.width(), nameMetrics.height());
-        painter->drawText(name, Qt::AlignLeading | Qt::AlignVCenter,
-                          nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                                 Qt::ElideRight, name.width()));
-
-        const QFont captionFont = TextStyles::font(TextStyle::caption);
-        const QFontMetrics captionMetrics(captionFont);
-        painter->setFont(captionFont);
-        QPalette palette = option.palette;
-        palette.setColor(QPalette::WindowText, palette.color(group, QPalette::Text));
-        palette.setColor(QPalette::Window, palette.color(group, QPalette::Base));
-        painter->setPen(selected ? text : NamedColours::secondaryText(palette));
-        const QRect caption(area.left(), name.bottom() + 1 + lineGap, area.width(),
-                            captionMetrics.height());
-        painter->drawText(
-            caption, Qt::AlignLeading | Qt::AlignVCenter,
-            captionMetrics.elidedText(index.data(ReadRequestListModel::CaptionRole).toString(),
-                                      Qt::ElideRight, caption.width()));
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const QFontMetrics nameMetrics(option.font);
-        const QFontMetrics captionMetrics(TextStyles::font(TextStyle::caption));
-        return {200, 2 * rowPadding + nameMetrics.height() + lineGap + captionMetrics.height()};
-    }
-};
-
-} // namespace
 
 ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults openResults,
                                        QWidget* parent)
@@ -111,7 +45,7 @@ ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults open
             m_list->selectionModel()->clear();
         }
     });
-    m_list->setItemDelegate(new RequestRowDelegate(m_list));
+    m_list->setItemDelegate(new CaptionedRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);

@@ -52,19 +52,19 @@ TEST_F(ShellFixture, EveryWindowGetsTheMenuBarWithActionsOfItsOwn) {
         EXPECT_EQ(application->actions().last()->text(), QStringLiteral("Quit Modbus Quillon"));
         EXPECT_EQ(application->actions().last()->shortcut(),
                   QKeySequence(QStringLiteral("Ctrl+Q")));
-        QAction* read = item(topMenu(window, AppMenuCommands::fileMenu), "Read Request...");
+        QAction* read = menuItem(topMenu(window, AppMenuCommands::fileMenu), "Read Request...");
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     }
-    QAction* first = item(topMenu(chooser, "File"), "Read Request...");
-    QAction* second = item(topMenu(other, "File"), "Read Request...");
+    QAction* first = menuItem(topMenu(chooser, "File"), "Read Request...");
+    QAction* second = menuItem(topMenu(other, "File"), "Read Request...");
     EXPECT_NE(first, second) << "actions shared between windows vanish from screen readers";
 
     // Closing one window leaves the other's menu whole.
     QPointer<QMainWindow> closing = chooser;
     chooser->close();
     ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
-    QAction* remaining = item(topMenu(other, "File"), "Read Request...");
+    QAction* remaining = menuItem(topMenu(other, "File"), "Read Request...");
     ASSERT_NE(remaining, nullptr);
     remaining->trigger();
     EXPECT_NE(shell.registry().window(AppWindows::readRequestsWindow), nullptr);

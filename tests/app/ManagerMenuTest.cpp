@@ -47,7 +47,7 @@ TEST_F(ManagerMenuTest, TheApplicationMenuOpensEveryManagerOnce) {
     ASSERT_NE(chooser, nullptr);
     QMenu* application = topMenu(chooser, AppMenuCommands::applicationMenu);
     ASSERT_NE(application, nullptr);
-    QMenu* settings = menuIn(application->actions(), QStringLiteral("Settings..."));
+    QMenu* settings = submenu(application, QStringLiteral("Settings..."));
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(texts(settings), QStringList({"Application", "-", "Devices", "Requests", "-",
                                             "Macros", "Write request panels"}))
@@ -74,7 +74,7 @@ TEST_F(ManagerMenuTest, TheApplicationMenuOpensEveryManagerOnce) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.item);
-        QAction* action = item(row.menu, QString::fromUtf8(row.item));
+        QAction* action = menuItem(row.menu, QString::fromUtf8(row.item));
         ASSERT_NE(action, nullptr);
         EXPECT_TRUE(action->shortcut().isEmpty());
         action->trigger();

@@ -1,4 +1,7 @@
-// Finding a window's menus and items by their texts, for the menu tests.
+// Finding menus and items in a window's menu bar by their texts, as a user
+// reads them.
+//
+//     QAction* write = menuItem(topMenu(window, AppMenuCommands::fileMenu), "Write Request...");
 #pragma once
 
 #include <QAction>
@@ -6,25 +9,29 @@
 #include <QMenu>
 #include <QMenuBar>
 
-// The menu of that title among `actions` (a menu bar's or a menu's), or nullptr.
-inline QMenu* menuIn(const QList<QAction*>& actions, const QString& title) {
+// The action with this text among `actions`, or nullptr.
+inline QAction* actionTitled(const QList<QAction*>& actions, const QString& text) {
     for (QAction* action : actions) {
-        if (action->menu() != nullptr && action->text() == title) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
-inline QMenu* topMenu(QMainWindow* window, const QString& title) {
-    return menuIn(window->menuBar()->actions(), title);
-}
-
-inline QAction* item(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
         if (action->text() == text) {
             return action;
         }
     }
     return nullptr;
+}
+
+// The menu of the menu bar with this title, or nullptr.
+inline QMenu* topMenu(QMainWindow* window, const QString& title) {
+    QAction* action = actionTitled(window->menuBar()->actions(), title);
+    return action != nullptr ? action->menu() : nullptr;
+}
+
+// The submenu of `menu` with this title, or nullptr.
+inline QMenu* submenu(QMenu* menu, const QString& title) {
+    QAction* action = menu != nullptr ? actionTitled(menu->actions(), title) : nullptr;
+    return action != nullptr ? action->menu() : nullptr;
+}
+
+// The item of `menu` with this text, or nullptr.
+inline QAction* menuItem(QMenu* menu, const QString& text) {
+    return menu != nullptr ? actionTitled(menu->actions(), text) : nullptr;
 }

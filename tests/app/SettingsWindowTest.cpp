@@ -12,6 +12,7 @@
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
 
+#include "MenuTestSupport.h"
 #include "support/EngineHarness.h"
 #include "support/WidgetTestSupport.h"
 
@@ -23,22 +24,9 @@
 
 namespace {
 
-QMenu* submenu(QMenu* menu, const QString& title) {
-    for (QAction* action : menu->actions()) {
-        if (action->menu() != nullptr && action->text() == title) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
 QMenu* settingsMenu(QMainWindow* window) {
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->menu() != nullptr && action->text() == AppMenuCommands::applicationMenu) {
-            return submenu(action->menu(), QStringLiteral("Settings..."));
-        }
-    }
-    return nullptr;
+    return submenu(topMenu(window, AppMenuCommands::applicationMenu),
+                   QStringLiteral("Settings..."));
 }
 
 } // namespace

@@ -328,14 +328,9 @@ TEST_F(MacroExecutionTest, StepsRunInAscendingSequenceAsTheServerSeesThem) {
     const auto first = runToEnd(*owner);
     const std::vector<std::uint16_t> firstOrder = server.writeAddresses();
     ASSERT_EQ(firstOrder.size(), 5u) << first->describeAll();
-    EXPECT_EQ(firstOrder[0], 0x10);
-    EXPECT_EQ(firstOrder[1], 0x20);
-    EXPECT_TRUE((firstOrder[2] == 0x31 && firstOrder[3] == 0x32) ||
-                (firstOrder[2] == 0x32 && firstOrder[3] == 0x31));
-    EXPECT_EQ(firstOrder[4], 0x40);
-    DBModelRequest* third = firstOrder[2] == 0x31 ? c1 : c2;
-    DBModelRequest* fourth = firstOrder[2] == 0x31 ? c2 : c1;
-    EXPECT_EQ(withoutResponses(first->plain()), successfulRun({a, b, third, fourth, d}))
+    // Equal numbers run in the order their steps were made, as the editor lists them.
+    EXPECT_EQ(firstOrder, (std::vector<std::uint16_t>{0x10, 0x20, 0x31, 0x32, 0x40}));
+    EXPECT_EQ(withoutResponses(first->plain()), successfulRun({a, b, c1, c2, d}))
         << first->describeAll();
 
     // Equal numbers keep their order from run to run.

@@ -1,0 +1,75 @@
+#include "editors/MemberListView.h"
+
+#include "editors/AddMemberSheet.h"
+#include "editors/ContextRefresh.h"
+#include "widgets/Symbols.h"
+#include "widgets/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int spacing = 10;
+constexpr int emptyTextMargin = 12;
+} // namespace
+
+MemberListView::MemberListView(DBModelContext& context, const QString& title,
+                               const QString& emptyText, RecordRowList::Factory makeRow,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_title(new QLabel(title, this))
+    , m_header(new QHBoxLayout)
+    , m_rows(new RecordRowList(spacing, std::move(makeRow)))
+    , m_emptyText(new QLabel(emptyText)) {
+    // Follows every change, from the next event-loop turn.
+    new ContextRefresh(
+        context, [this] { refresh(); }, this);
+    TextStyles::apply(m_title, TextStyle::headline);
+    m_header->addWidget(m_title);
+    m_header->addStretch(1);
+
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setContentsMargins(0, emptyTextMargin, 0, emptyTextMargin);
+    TextStyles::makeSecondary(m_emptyText);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addLayout(m_header);
+    layout->addWidget(m_rows);
+    layout->addWidget(m_emptyText);
+}
+
+bool MemberListView::isShowingEmptyText() const {
+    return !m_emptyText->isHidden();
+}
+
+void MemberListView::refresh() {
+    const QList<DBEntity*> members = listedMembers();
+    m_rows->setRecords(members);
+    m_rows->setVisible(!members.isEmpty());
+    m_emptyText->setVisible(members.isEmpty());
+}
+
+QPushButton* MemberListView::addHeaderButton(const QString& text) {
+    const QString symbol = QStringLiteral("plus");
+    auto* button =
+        new QPushButton(Symbols::icon(symbol, palette().color(QPalette::ButtonText)), text, this);
+    Symbols::tag(button, symbol);
+    m_header->addWidget(button);
+    return button;
+}
+
+AddMemberSheet* MemberListView::sheet() const {
+    // A closed sheet is gone for the user before it is gone from memory.
+    return m_sheet != nullptr && m_sheet->isVisible() ? m_sheet.data() : nullptr;
+}
+
+void MemberListView::openSheet(AddMemberSheet* sheet) {
+    m_sheet = sheet;
+    sheet->open();
+}

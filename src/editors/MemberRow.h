@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editors/RecordRow.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QStringList>
+
+#include <functional>
+
+class DragHandle;
+class QHBoxLayout;
+class QMimeData;
+
+// A row of an ordered member list (a Macro's step, a panel's item), 64
+// pixels high: the drag handle, then the content of the kind of row. Only
+// the handle starts a drag, carrying the member's identifier; the whole row
+// is the drop target and hands the dropped texts, the drop point in its own
+// coordinates and its size to `onDrop`, which says whether the drop was
+// taken. There is no drop highlight.
+class MemberRow : public RecordRow {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 64;
+    static constexpr int spacing = 12;
+
+    using DropHandler =
+        std::function<bool(const QStringList& texts, QPointF point, QSizeF rowSize)>;
+
+    MemberRow(DBEntity& member, std::function<QString()> payload, DropHandler onDrop,
+              QWidget* parent = nullptr);
+
+    DragHandle* dragHandle() const { return m_handle; }
+    // What a drag from this row carries.
+    QMimeData* mimeData() const;
+
+protected:
+    // Where the kind of row puts its content, after the handle.
+    QHBoxLayout* content() const { return m_content; }
+    // To be called once the content is complete: child widgets take drops of
+    // their own by default (a text field would paste the identifier), so
+    // every one passes them on to the row.
+    void passDropsToRow();
+
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    DragHandle* m_handle;
+    QHBoxLayout* m_content;
+    DropHandler m_onDrop;
+};

@@ -1,0 +1,69 @@
+#include "editors/NameColumn.h"
+
+#include "widgets/NamedColours.h"
+#include "widgets/TextStyles.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int spacing = 3;
+
+QLabel* plainLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    // A long name is cut at the row's edge instead of widening the window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+NameColumn::NameColumn(QWidget* parent)
+    : QWidget(parent)
+    , m_name(plainLabel(this))
+    , m_caption(plainLabel(this))
+    , m_disabled(plainLabel(this)) {
+    TextStyles::apply(m_caption, TextStyle::caption);
+    TextStyles::makeSecondary(m_caption);
+    TextStyles::apply(m_disabled, TextStyle::caption);
+    setTextColour(m_disabled, NamedColours::orange());
+    m_disabled->setText(tr("Disabled"));
+    m_caption->hide();
+    m_disabled->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addStretch(1);
+    layout->addWidget(m_name);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_disabled);
+    layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void NameColumn::setName(const QString& name, const QColor& colour) {
+    m_name->setText(name);
+    if (colour.isValid()) {
+        setTextColour(m_name, colour);
+    } else {
+        m_name->setPalette(QPalette());
+    }
+}
+
+void NameColumn::setCaption(const QString& caption) {
+    m_caption->setText(caption);
+    m_caption->setVisible(!caption.isEmpty());
+}
+
+void NameColumn::setDisabledShown(bool shown) {
+    m_disabled->setVisible(shown);
+}

@@ -1,0 +1,17 @@
+// Draws a chooser's list row: its text, and beneath it, when there is one, a
+// caption in the caption font and the secondary colour, both leading aligned
+// and elided. The caption is the model's Qt::AccessibleDescriptionRole, so a
+// screen reader hears what the row shows.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class CaptionedRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
