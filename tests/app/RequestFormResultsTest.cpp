@@ -103,10 +103,10 @@ TEST_F(RequestFormResultsTest, ARequestMadeInTheRequestsWindowOpensFromTheReadRe
     ASSERT_NE(launched, nullptr);
 
     // Modbus Quillon > Settings... > Requests, then "Add Modbus request".
-    QMenu* settings = menuIn(topMenu(launched, AppMenuCommands::applicationMenu)->actions(),
-                             QStringLiteral("Settings..."));
+    QMenu* settings =
+        submenu(topMenu(launched, AppMenuCommands::applicationMenu), QStringLiteral("Settings..."));
     ASSERT_NE(settings, nullptr);
-    item(settings, QStringLiteral("Requests"))->trigger();
+    menuItem(settings, QStringLiteral("Requests"))->trigger();
     auto* requests = qobject_cast<Requests*>(shell.registry().window(AppWindows::requests));
     ASSERT_NE(requests, nullptr);
     QTest::mouseClick(requests->addButton(), Qt::LeftButton);
@@ -127,7 +127,7 @@ TEST_F(RequestFormResultsTest, ARequestMadeInTheRequestsWindowOpensFromTheReadRe
     typeAndReturn(form->findChild<QuantityField*>(), QStringLiteral("5"));
 
     // File > Read Request..., the Request chosen, "Open".
-    item(topMenu(requests, AppMenuCommands::fileMenu), QStringLiteral("Read Request..."))
+    menuItem(topMenu(requests, AppMenuCommands::fileMenu), QStringLiteral("Read Request..."))
         ->trigger();
     auto* chooser =
         qobject_cast<ReadRequestsWindow*>(shell.registry().window(AppWindows::readRequestsWindow));
