@@ -1,19 +1,19 @@
 #include "editors/RequestWriteSingleCoilView.h"
 
 #include "editors/FieldWidth.h"
+#include "editors/HexadecimalBinding.h"
 #include "editors/HexadecimalTextField.h"
+#include "editors/PropertyBinding.h"
 #include "model/DBModelRequest.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 
 using DBSchemaV1::DBModelRequest;
 
 RequestWriteSingleCoilView::RequestWriteSingleCoilView(DBModelRequest& request, QWidget* parent)
     : QGroupBox(parent)
-    , m_request(&request)
     , m_addressField(new HexadecimalTextField(16, request.modBusAddress()))
     , m_stateSwitch(new QCheckBox(tr("Off/On"))) {
     m_addressField->setTitle(tr("Coil address"));
@@ -32,25 +32,8 @@ RequestWriteSingleCoilView::RequestWriteSingleCoilView(DBModelRequest& request, 
     row->addStretch();
     row->addWidget(m_stateSwitch);
 
-    connect(m_addressField, &HexadecimalTextField::valueEdited, this, [this](std::uint32_t value) {
-        if (m_request) {
-            m_request->setModBusAddress(static_cast<std::uint16_t>(value));
-        }
-    });
-    connect(m_stateSwitch, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_request) {
-            m_request->setModBusCoilState(on);
-        }
-    });
-    connect(&request, &DBModelRequest::propertyChanged, this, &RequestWriteSingleCoilView::sync);
-    sync();
-}
-
-void RequestWriteSingleCoilView::sync() {
-    if (!m_request) {
-        return;
-    }
-    m_addressField->setValue(m_request->modBusAddress());
-    const QSignalBlocker blocker(m_stateSwitch);
-    m_stateSwitch->setChecked(m_request->modBusCoilState());
+    bindHexadecimal(m_addressField, request, "modBusAddress", &DBModelRequest::modBusAddress,
+                    &DBModelRequest::setModBusAddress);
+    bindChecked(m_stateSwitch, request, "modBusCoilState", &DBModelRequest::modBusCoilState,
+                &DBModelRequest::setModBusCoilState);
 }

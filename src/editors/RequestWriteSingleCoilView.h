@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QPointer>
 
 class HexadecimalTextField;
 class QCheckBox;
@@ -21,9 +20,6 @@ public:
     QCheckBox* stateSwitch() const { return m_stateSwitch; }
 
 private:
-    void sync();
-
-    QPointer<DBSchemaV1::DBModelRequest> m_request;
     HexadecimalTextField* m_addressField;
     QCheckBox* m_stateSwitch;
 };

@@ -1,7 +1,9 @@
 #include "editors/RequestWriteSingleRegisterView.h"
 
 #include "editors/FieldWidth.h"
+#include "editors/HexadecimalBinding.h"
 #include "editors/HexadecimalTextField.h"
+#include "editors/PropertyBinding.h"
 #include "model/DBModelRequest.h"
 
 #include <QHBoxLayout>
@@ -27,7 +29,6 @@ HexadecimalTextField* makeField(std::uint16_t value, const QString& title, const
 RequestWriteSingleRegisterView::RequestWriteSingleRegisterView(DBModelRequest& request,
                                                                QWidget* parent)
     : QGroupBox(parent)
-    , m_request(&request)
     , m_addressField(makeField(request.modBusRegisterAddress(), tr("Register address"),
                                tr("Select Modbus register address for this Request")))
     , m_valueField(makeField(request.modBusRegisterValue(), tr("Register value"),
@@ -44,25 +45,9 @@ RequestWriteSingleRegisterView::RequestWriteSingleRegisterView(DBModelRequest& r
     row->addWidget(m_valueField);
     row->addStretch();
 
-    connect(m_addressField, &HexadecimalTextField::valueEdited, this, [this](std::uint32_t value) {
-        if (m_request) {
-            m_request->setModBusRegisterAddress(static_cast<std::uint16_t>(value));
-        }
-    });
-    connect(m_valueField, &HexadecimalTextField::valueEdited, this, [this](std::uint32_t value) {
-        if (m_request) {
-            m_request->setModBusRegisterValue(static_cast<std::uint16_t>(value));
-        }
-    });
-    connect(&request, &DBModelRequest::propertyChanged, this,
-            &RequestWriteSingleRegisterView::sync);
-    sync();
-}
-
-void RequestWriteSingleRegisterView::sync() {
-    if (!m_request) {
-        return;
-    }
-    m_addressField->setValue(m_request->modBusRegisterAddress());
-    m_valueField->setValue(m_request->modBusRegisterValue());
+    bindHexadecimal(m_addressField, request, "modBusRegisterAddress",
+                    &DBModelRequest::modBusRegisterAddress,
+                    &DBModelRequest::setModBusRegisterAddress);
+    bindHexadecimal(m_valueField, request, "modBusRegisterValue",
+                    &DBModelRequest::modBusRegisterValue, &DBModelRequest::setModBusRegisterValue);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QPointer>
 
 class HexadecimalTextField;
 namespace DBSchemaV1 {
@@ -20,9 +19,6 @@ public:
     HexadecimalTextField* valueField() const { return m_valueField; }
 
 private:
-    void sync();
-
-    QPointer<DBSchemaV1::DBModelRequest> m_request;
     HexadecimalTextField* m_addressField;
     HexadecimalTextField* m_valueField;
 };
