@@ -1,5 +1,6 @@
 #include "editors/Device.h"
 
+#include "editors/HexadecimalBinding.h"
 #include "editors/HexadecimalTextField.h"
 #include "editors/IPUtils.h"
 #include "editors/InvalidTextStyle.h"
@@ -122,12 +123,8 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     connect(m_port, &TCPPort::portEdited, port,
             [port](std::uint16_t value) { port->setValue(value); });
 
-    m_unitBinding = bindValue(m_unit, device, "modBusTCPUnit", &DBModelDevice::modBusTCPUnit,
-                              &DBModelDevice::setModBusTCPUnit,
-                              [this](const std::uint8_t& value) { m_unit->setValue(value); });
-    connect(m_unit, &HexadecimalTextField::valueEdited, m_unitBinding, [this](std::uint32_t value) {
-        m_unitBinding->setValue(static_cast<std::uint8_t>(value));
-    });
+    m_unitBinding = bindHexadecimal(m_unit, device, "modBusTCPUnit", &DBModelDevice::modBusTCPUnit,
+                                    &DBModelDevice::setModBusTCPUnit);
     connect(m_unitStepper, &Stepper::incrementRequested, this, &Device::incrementUnitID);
     connect(m_unitStepper, &Stepper::decrementRequested, this, &Device::decrementUnitID);
 }
