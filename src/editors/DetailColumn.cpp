@@ -34,11 +34,11 @@ bool DetailColumn::isShowingHint() const {
 }
 
 void DetailColumn::dropForm() {
-    // Later: the form may be the sender of the signal that brought us here.
-    if (QWidget* page = m_scroll->takeWidget()) {
-        page->hide();
-        page->deleteLater();
-    }
+    // Now, not later: work a form has queued (the port field's commit one
+    // event-loop turn after it lost the focus) goes with it, and so never
+    // writes into the record it was built for once another is selected.
+    // Safe because a form never changes the selection from its own handlers.
+    delete m_scroll->takeWidget();
     m_form = nullptr;
 }
 

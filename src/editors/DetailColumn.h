@@ -16,7 +16,7 @@ public:
     explicit DetailColumn(const QString& hint, QWidget* parent = nullptr);
 
     // Shows `form` (taking it over), or an empty column for nullptr. The form
-    // shown before goes.
+    // shown before is deleted at once, with whatever it had queued.
     void showForm(QWidget* form);
     void showHint();
 

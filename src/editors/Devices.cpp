@@ -1,5 +1,6 @@
 #include "editors/Devices.h"
 
+#include "editors/Device.h"
 #include "editors/NameOrder.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelDevice.h"
@@ -22,8 +23,7 @@ Devices::Devices(DBModelContext& context, FileLogger& logger, QWidget* parent)
            .logComponent = QStringLiteral("DevicesView"),
            .log = RecordKeeper::LogTexts::of(QStringLiteral("Device"), QStringLiteral("device"))},
           NameOrder::liveList<DBModelDevice>(context), parent) {
-    // The Device form plugs in here.
-    setRecordForm<DBModelDevice>([](DBModelDevice&) -> QWidget* { return nullptr; });
+    setRecordForm<DBModelDevice>([](DBModelDevice& device) { return new Device(device); });
 
     // The guard follows the selection and every Request that could change its answer.
     connect(this, &ManagerWindow::selectionChanged, this, &Devices::updateDeleteButton);

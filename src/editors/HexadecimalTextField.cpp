@@ -38,6 +38,12 @@ HexadecimalTextField::HexadecimalTextField(int bitWidth, std::uint32_t value, QW
             &HexadecimalTextField::leave);
 }
 
+HexadecimalTextField::~HexadecimalTextField() {
+    // QWidget's destructor takes the focus away from a focused field; by then
+    // this part of the field is gone, so it must not commit.
+    qDeleteAll(findChildren<FocusOutCommitFilter*>(Qt::FindDirectChildrenOnly));
+}
+
 QString HexadecimalTextField::format(std::uint32_t value, int bitWidth) {
     return prefix + QStringLiteral("%1").arg(value, bitWidth / 4, 16, QLatin1Char('0')).toUpper();
 }

@@ -28,6 +28,7 @@ public:
     // `bitWidth` is the width of the integer: a multiple of 4 from 4 to 32.
     // The field starts with the canonical form of `value`.
     HexadecimalTextField(int bitWidth, std::uint32_t value, QWidget* parent = nullptr);
+    ~HexadecimalTextField() override;
 
     // "0x" and `value` in upper-case hexadecimal, padded with zeros to
     // bitWidth / 4 digits.

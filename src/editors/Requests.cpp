@@ -1,6 +1,7 @@
 #include "editors/Requests.h"
 
 #include "editors/NameOrder.h"
+#include "editors/Request.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelRequest.h"
 
@@ -18,8 +19,8 @@ Requests::Requests(DBModelContext& context, FileLogger& logger, QWidget* parent)
            .logComponent = QStringLiteral("Requests"),
            .log = RecordKeeper::LogTexts::of(QStringLiteral("Request"), QStringLiteral("Request"))},
           NameOrder::liveList<DBModelRequest>(context), parent) {
-    // The Request form plugs in here.
-    setRecordForm<DBModelRequest>([](DBModelRequest&) -> QWidget* { return nullptr; });
+    setRecordForm<DBModelRequest>(
+        [&context](DBModelRequest& request) -> QWidget* { return new Request(context, request); });
 }
 
 DBModelRequest* Requests::selectedRequest() const {

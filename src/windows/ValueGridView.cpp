@@ -1,29 +1,15 @@
 #include "windows/ValueGridView.h"
 
+#include "widgets/CellGridTable.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 
 ValueGridView::ValueGridView(QWidget* parent)
     : QTableView(parent) {
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setMinimumSectionSize(1);
-    setShowGrid(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CellGridTable::configure(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The grid sits on the window's own background, like the text around it.
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
 }
 
 void ValueGridView::setMetrics(const Metrics& metrics) {

@@ -1,7 +1,10 @@
 #pragma once
 
 // Helpers for the editor widget tests: focus changes the offscreen platform
-// does not make by itself, and waiting for a later event-loop turn.
+// does not make by itself, waiting for a later event-loop turn, and clicks
+// on the cells of a coil matrix.
+
+#include "editors/ToggleMatrixView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,4 +65,13 @@ template <class T> std::vector<T> spiedValues(const QSignalSpy& spy) {
         values.push_back(arguments.at(0).value<T>());
     }
     return values;
+}
+
+// Clicks a cell of the coil matrix, as a user ticks or unticks it.
+inline void clickCell(ToggleMatrixView* matrix, int cell) {
+    const int columns = matrix->matrixLayout().columnCount;
+    const QModelIndex index = matrix->model()->index(cell / columns, cell % columns);
+    matrix->scrollTo(index);
+    QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {},
+                      matrix->cellArea(matrix->visualRect(index)).center());
 }

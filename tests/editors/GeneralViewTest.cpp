@@ -1,6 +1,7 @@
 #include "editors/GeneralView.h"
 
 #include "SettingsTestSupport.h"
+#include "editors/Devices.h"
 #include "editors/ValueStepper.h"
 #include "support/WidgetTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using DBSchemaV1::DBModelApp;
 
@@ -294,8 +296,8 @@ TEST_F(GeneralViewTest, DefaultsLogsUnderTheSettingsBeforeThenResetsLoggingOnly)
     }
 }
 
-// What the Devices manager does when it adds a Device: a debug line before,
-// the insert and save, a debug line after.
+// Logging switched on at DEBUG in the Settings window reaches the lines the
+// Devices manager writes when a Device is added there.
 TEST_F(GeneralViewTest, LoggerFollowsAtOnceWhenLoggingIsSwitchedOn) {
     startLogging(QStringLiteral("INFO"));
     row->setLogging(false); // as seeding leaves it: configured, switched off
@@ -306,14 +308,14 @@ TEST_F(GeneralViewTest, LoggerFollowsAtOnceWhenLoggingIsSwitchedOn) {
     QTest::keyClick(level, Qt::Key_Down); // INFO -> DEBUG
     ASSERT_EQ(row->logLevel(), QStringLiteral("DEBUG"));
 
-    auto* device = context().create<DBSchemaV1::DBModelDevice>(
-        QStringLiteral("New Device"), QStringLiteral("192.168.1.200"), 502, 1);
-    const QString id = device->deviceID().toString(QUuid::WithoutBraces).toUpper();
-    logger.log(enumLogLevel::debug, "DevicesView", "body",
-               QStringLiteral("Attempting to add new Device: ") + id);
-    ASSERT_TRUE(context().save());
-    logger.log(enumLogLevel::debug, "DevicesView", "body",
-               QStringLiteral("Addition of new Device was successful: ") + id + u')');
+    Devices devices(context(), logger);
+    devices.show();
+    QTest::mouseClick(devices.addButton(), Qt::LeftButton);
+    const auto added = context().fetch<DBSchemaV1::DBModelDevice>();
+    ASSERT_TRUE(added);
+    ASSERT_EQ(added.value().size(), 1);
+    EXPECT_FALSE(context().hasChanges()) << "the add saved";
+    const QString id = added.value().first()->deviceID().toString(QUuid::WithoutBraces).toUpper();
 
     EXPECT_EQ(logMessages(),
               (QStringList{"DEBUG Main DevicesView body: Attempting to add new Device: " + id,

@@ -196,6 +196,16 @@ TEST_F(HexadecimalKeystrokeTest, AFocusLossToAPopupOrAnotherWindowIsNotLeavingTh
     EXPECT_EQ(field->text(), "0x10");
 }
 
+TEST_F(HexadecimalKeystrokeTest, ADeletedFocusedFieldCommitsNothing) {
+    make(8, 2, 0x0F);
+    clear();
+    QTest::keyClicks(field, "1F"); // 1, then red: above the maximum
+    field->setMaximumValue(0xFF);  // readable now, but not yet written
+    ASSERT_TRUE(field->hasFocus());
+    delete field;
+    EXPECT_EQ(written(*spy), (Values{1}));
+}
+
 TEST_F(HexadecimalKeystrokeTest, FollowsAValueChangedElsewhereAlsoWhileFocused) {
     make(8, 5, 255);
     ASSERT_TRUE(field->hasFocus());

@@ -2,6 +2,8 @@
 // saving) and a file logger whose lines the tests read back.
 #pragma once
 
+#include "editors/ManagerWindow.h"
+#include "editors/RecordSidebar.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "model/DBModelContainer.h"
@@ -12,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QListView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -108,3 +112,22 @@ public:
 private:
     QString m_name;
 };
+
+// The names a manager window lists, top to bottom.
+inline QStringList listedNames(const ManagerWindow& window) {
+    QStringList names;
+    const auto* model = window.sidebar()->records();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->index(row).data().toString();
+    }
+    return names;
+}
+
+// Clicks the row of the record called `name`, as a user does.
+inline void clickRow(ManagerWindow& window, const QString& name) {
+    const int row = static_cast<int>(listedNames(window).indexOf(name));
+    ASSERT_GE(row, 0) << name.toStdString();
+    QListView* list = window.list();
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}

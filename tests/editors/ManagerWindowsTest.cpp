@@ -181,14 +181,7 @@ protected:
         return made;
     }
 
-    QStringList listed() const {
-        QStringList names;
-        const auto* model = window->sidebar()->records();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            names << model->index(row).data().toString();
-        }
-        return names;
-    }
+    QStringList listed() const { return listedNames(*window); }
 
     QList<DBEntity*> stored() {
         auto other = store.container().makeContext();
@@ -207,13 +200,7 @@ protected:
         return names;
     }
 
-    void selectRow(const QString& name) {
-        const int row = static_cast<int>(listed().indexOf(name));
-        ASSERT_GE(row, 0) << name.toStdString();
-        QListView* list = window->list();
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    void selectRow(const QString& name) { clickRow(*window, name); }
 
     bool deleteShown() const { return window->deleteButton()->isVisibleTo(window.get()); }
 

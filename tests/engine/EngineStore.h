@@ -30,6 +30,7 @@ public:
 
     bool isOpen() const { return m_container != nullptr; }
     DBModelContext& context() { return m_container->mainContext(); }
+    DBModelContainer& container() { return *m_container; }
 
     DBSchemaV1::DBModelApp* settings() {
         if (m_app == nullptr) {

@@ -11,7 +11,13 @@
 #include "model/DBSchemaV1.h"
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
+#include "windows/PanelItemButton.h"
 
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -92,6 +98,29 @@ private:
     EngineStore& m_store;
     std::map<std::uint8_t, DBSchemaV1::DBModelFunction*> m_functions; // one row per code
 };
+
+// The buttons a panel window shows, top to bottom.
+inline QList<PanelItemButton*> buttonsInOrder(QWidget* window) {
+    QList<PanelItemButton*> buttons;
+    for (auto* button : window->findChildren<PanelItemButton*>()) {
+        if (!button->isHidden()) {
+            buttons.append(button);
+        }
+    }
+    std::sort(buttons.begin(), buttons.end(), [window](QWidget* a, QWidget* b) {
+        return a->mapTo(window, QPoint()).y() < b->mapTo(window, QPoint()).y();
+    });
+    return buttons;
+}
+
+// Their labels, top to bottom.
+inline QStringList labelsInOrder(QWidget* window) {
+    QStringList labels;
+    for (auto* button : buttonsInOrder(window)) {
+        labels.append(button->text());
+    }
+    return labels;
+}
 
 // A panel window's monitors end from the event loop once their window has
 // gone; a test that ends right after destroying one lets them.

@@ -40,28 +40,6 @@ using Kind = PanelItemExecutionState::Kind;
 
 namespace {
 
-// The buttons shown, top to bottom.
-QList<PanelItemButton*> buttonsInOrder(QWidget* window) {
-    QList<PanelItemButton*> buttons;
-    for (auto* button : window->findChildren<PanelItemButton*>()) {
-        if (!button->isHidden()) {
-            buttons.append(button);
-        }
-    }
-    std::sort(buttons.begin(), buttons.end(), [window](QWidget* a, QWidget* b) {
-        return a->mapTo(window, QPoint()).y() < b->mapTo(window, QPoint()).y();
-    });
-    return buttons;
-}
-
-QStringList labelsInOrder(QWidget* window) {
-    QStringList labels;
-    for (auto* button : buttonsInOrder(window)) {
-        labels.append(button->text());
-    }
-    return labels;
-}
-
 PanelItemButton* buttonLabelled(QWidget* window, const QString& label) {
     for (auto* button : buttonsInOrder(window)) {
         if (button->accessibleName() == label) {

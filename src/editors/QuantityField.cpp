@@ -1,0 +1,57 @@
+#include "editors/QuantityField.h"
+
+#include "editors/FocusOutCommitFilter.h"
+#include "editors/IntegerText.h"
+
+QuantityField::QuantityField(std::uint16_t value, QWidget* parent)
+    : QLineEdit(parent)
+    , m_value(value) {
+    showValue();
+    connect(this, &QLineEdit::returnPressed, this, &QuantityField::commit);
+    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::focusLost, this,
+            &QuantityField::commit);
+}
+
+QuantityField::~QuantityField() {
+    // QWidget's destructor takes the focus away from a focused field; by then
+    // this part of the field is gone, so it must not commit.
+    qDeleteAll(findChildren<FocusOutCommitFilter*>(Qt::FindDirectChildrenOnly));
+}
+
+std::optional<std::uint16_t> QuantityField::parse(QStringView text, int maximum) {
+    if (maximum < 1) {
+        return std::nullopt;
+    }
+    const auto number = IntegerText::parseUnsigned(text, 10, static_cast<std::uint64_t>(maximum));
+    if (!number || *number < 1) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(*number);
+}
+
+void QuantityField::setValue(std::uint16_t value) {
+    if (value == m_value) {
+        return;
+    }
+    m_value = value;
+    if (parse(text(), 0xFFFF) != value) {
+        showValue();
+    }
+}
+
+void QuantityField::commit() {
+    if (const auto number = parse(text(), m_maximum)) {
+        if (*number != m_value) {
+            m_value = *number;
+            emit valueEdited(m_value);
+        }
+    }
+    showValue();
+}
+
+void QuantityField::showValue() {
+    const QString shown = QString::number(m_value);
+    if (text() != shown) {
+        setText(shown);
+    }
+}

@@ -1,0 +1,12 @@
+// A table view drawn as a plain grid of cells for the value grids and
+// matrices: no headers, grid lines, frame, selection or editors; fixed section
+// sizes that the owner sets; scrolling by pixels; the window's own background.
+// A delegate draws the cells, so no widget exists per cell.
+#pragma once
+
+class QTableView;
+
+class CellGridTable {
+public:
+    static void configure(QTableView* view);
+};
