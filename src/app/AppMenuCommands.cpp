@@ -1,20 +1,43 @@
 #include "app/AppMenuCommands.h"
 
+#include "app/AppLinks.h"
 #include "app/AppWindows.h"
+#include "app/UpdaterController.h"
 #include "app/WindowRegistry.h"
 
 #include <QApplication>
 
-std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
+std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry,
+                                                const std::function<void()>& quitApplication) {
     const auto open = [&registry](const QString& identifier) {
         return [&registry, identifier] {
             registry.openWindow(identifier);
         };
     };
+    const auto openPage = [](const QString& path) {
+        return [path] {
+            AppLinks::open(path);
+        };
+    };
+    const QString network = QStringLiteral("network");
 
     const QStringList settingsMenu{applicationMenu, QStringLiteral("Settings...")};
 
     return {
+        {{applicationMenu},
+         QStringLiteral("About Modbus Quillon"),
+         {},
+         {},
+         open(AppWindows::about)},
+        {{applicationMenu},
+         QStringLiteral("Check for Updates\u2026"),
+         {},
+         {},
+         [] {
+             UpdaterController::shared().checkForUpdates();
+         }},
+        MenuCommand::divider({applicationMenu}),
+
         {{applicationMenu},
          QStringLiteral("Modbus TCP Function reference"),
          {},
@@ -33,13 +56,12 @@ std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
          open(AppWindows::writeRequestPanelsManager)},
 
         // The application menu ends with Quit.
+        MenuCommand::divider({applicationMenu}),
         {{applicationMenu},
          QStringLiteral("Quit Modbus Quillon"),
          QKeySequence(Qt::CTRL | Qt::Key_Q),
          {},
-         [] {
-             quit();
-         }},
+         quitApplication},
 
         {{fileMenu},
          QStringLiteral("Write Request..."),
@@ -51,6 +73,12 @@ std::vector<MenuCommand> AppMenuCommands::table(WindowRegistry& registry) {
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
          {},
          open(AppWindows::readRequestsWindow)},
+
+        {{helpMenu}, QStringLiteral("Welcome"), {}, {}, open(AppWindows::welcome)},
+        MenuCommand::divider({helpMenu}),
+        {{helpMenu}, QStringLiteral("User Guide"), {}, network, openPage(AppLinks::userGuidePath)},
+        {{helpMenu}, QStringLiteral("News"), {}, network, openPage(AppLinks::newsPath)},
+        {{helpMenu}, QStringLiteral("Support"), {}, network, openPage(AppLinks::supportPath)},
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/MenuCommand.h"
 
+#include <functional>
 #include <vector>
 
 class WindowRegistry;
@@ -13,8 +14,11 @@ class AppMenuCommands {
 public:
     static inline const QString applicationMenu = QStringLiteral("Modbus Quillon");
     static inline const QString fileMenu = QStringLiteral("File");
+    static inline const QString helpMenu = QStringLiteral("Help");
 
-    static std::vector<MenuCommand> table(WindowRegistry& registry);
+    // Quit runs `quitApplication`, which ends the run (the shell's quit).
+    static std::vector<MenuCommand> table(WindowRegistry& registry,
+                                          const std::function<void()>& quitApplication);
 
     // Closes every window (each runs its own close handling) and ends the run.
     static void quit();

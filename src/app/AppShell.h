@@ -1,31 +1,66 @@
 // The application's windows and menus for one run: the window registry with
-// every window registered, and a menu bar built from the command table for
-// each window it opens. Made by main after start-up; destroyed before the
-// engine and the store, so windows go first.
+// every window registered, a menu bar built from the command table for each
+// window it opens, what a launch opens, and the quit that records the windows
+// to restore. Made after start-up; destroyed before the engine and the store,
+// so windows go first.
 #pragma once
 
+#include "app/DatabaseResetNotice.h"
 #include "app/MenuCommand.h"
 #include "app/WindowRegistry.h"
+#include "app/WindowRestoration.h"
 
+#include <QPointer>
+
+#include <memory>
 #include <vector>
 
 class DBModelContext;
+
 class ExecutionManager;
+class FirstActivationObserver;
+
+// What a launch opens besides the Read Requests chooser. The defaults open
+// the chooser only.
+struct AppLaunchConditions {
+    // The user default "showWelcomeOnStartup": the Welcome window opens.
+    bool showWelcome = false;
+    // Start-up recreated the store: the notice opens, in front.
+    bool databaseWasRecreated = false;
+    // The windows open at the last quit come back (WindowRestoration).
+    bool restoreWindows = false;
+};
 
 class AppShell {
 public:
     AppShell(DBModelContext& context, ExecutionManager& executionManager);
+    ~AppShell();
 
     WindowRegistry& registry() { return m_registry; }
     const std::vector<MenuCommand>& commands() const { return m_commands; }
 
-    // Opens the windows that open at launch.
-    void launch();
+    // Opens the windows of a launch, front last: the restored windows, or the
+    // Read Requests chooser when none came back; the Welcome window; the
+    // database notice. Then waits for the application's first activation.
+    void launch(const AppLaunchConditions& conditions = {});
     // A later launch asked this one to come forward: the last active window,
-    // or the launch windows when none is open.
+    // else the notice, else the Read Requests chooser.
     void activate();
+    // Records the windows to restore, then closes every window and ends the
+    // run. The Quit command, and the end of the session.
+    void quit();
+
+    // The database notice while it is open.
+    DatabaseResetNotice* notice() const { return m_notice; }
+    // Set by launch().
+    FirstActivationObserver* firstActivation() const { return m_firstActivation.get(); }
 
 private:
+    void showNotice();
+
     WindowRegistry m_registry;
     std::vector<MenuCommand> m_commands;
+    WindowRestoration m_restoration;
+    QPointer<DatabaseResetNotice> m_notice;
+    std::unique_ptr<FirstActivationObserver> m_firstActivation;
 };

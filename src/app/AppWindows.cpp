@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include "app/AboutView.h"
+#include "app/Welcome.h"
 #include "app/WindowRegistry.h"
 #include "editors/AppSettings.h"
 #include "editors/Devices.h"
@@ -17,6 +19,12 @@ void AppWindows::registerAll(const AppWindowServices& services) {
     WindowRegistry& registry = services.registry;
     DBModelContext& context = services.context;
     ExecutionManager& engine = services.executionManager;
+
+    registry.registerWindow(about, [] {
+        static const CompiledAppVersion version;
+        return new AboutView(version);
+    });
+    registry.registerWindow(welcome, [] { return new Welcome; });
 
     registry.registerWindow(appSettings,
                             [&context] { return new AppSettings(context, FileLogger::shared()); });
@@ -54,8 +62,4 @@ void AppWindows::registerAll(const AppWindowServices& services) {
                                }
                                return new WriteRequestWindow(context, engine, panelID);
                            });
-}
-
-void AppWindows::openAtLaunch(WindowRegistry& registry) {
-    registry.openWindow(readRequestsWindow);
 }

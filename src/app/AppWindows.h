@@ -20,6 +20,8 @@ struct AppWindowServices {
 class AppWindows {
 public:
     // Single windows.
+    static inline const QString about = QStringLiteral("About");
+    static inline const QString welcome = QStringLiteral("Welcome");
     static inline const QString appSettings = QStringLiteral("AppSettings");
     static inline const QString readRequestsWindow = QStringLiteral("ReadRequestsWindow");
     static inline const QString devices = QStringLiteral("Devices");
@@ -35,6 +37,4 @@ public:
     static inline const QString writeRequestPanel = QStringLiteral("Write Request Panel");
 
     static void registerAll(const AppWindowServices& services);
-    // The windows opened at launch.
-    static void openAtLaunch(WindowRegistry& registry);
 };

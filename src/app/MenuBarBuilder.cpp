@@ -37,6 +37,24 @@ private:
     std::map<QString, QMenu*> m_menus;
 };
 
+// The window's own action for a command.
+QAction* makeAction(QWidget* window, const MenuCommand& command) {
+    auto* action = new QAction(command.text, window);
+    action->setShortcut(command.shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    if (!command.symbol.isEmpty()) {
+        action->setIcon(
+            Symbols::icon(command.symbol, window->palette().color(QPalette::WindowText)));
+        action->setIconVisibleInMenu(true);
+        Symbols::tag(action, command.symbol);
+    }
+    if (command.trigger) {
+        QObject::connect(action, &QAction::triggered, window,
+                         [trigger = command.trigger] { trigger(); });
+    }
+    return action;
+}
+
 } // namespace
 
 QMenuBar* MenuBarBuilder::install(QMainWindow* window, const std::vector<MenuCommand>& commands) {
@@ -48,21 +66,16 @@ QMenuBar* MenuBarBuilder::install(QMainWindow* window, const std::vector<MenuCom
             menu->addSeparator();
             continue;
         }
-        auto* action = new QAction(command.text, window);
-        action->setShortcut(command.shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        if (!command.symbol.isEmpty()) {
-            action->setIcon(
-                Symbols::icon(command.symbol, window->palette().color(QPalette::WindowText)));
-            action->setIconVisibleInMenu(true);
-            Symbols::tag(action, command.symbol);
-        }
-        if (command.trigger) {
-            QObject::connect(action, &QAction::triggered, window,
-                             [trigger = command.trigger] { trigger(); });
-        }
-        menu->addAction(action);
+        menu->addAction(makeAction(window, command));
     }
     window->setMenuBar(bar);
     return bar;
+}
+
+void MenuBarBuilder::installShortcuts(QWidget* window, const std::vector<MenuCommand>& commands) {
+    for (const MenuCommand& command : commands) {
+        if (!command.isDivider() && !command.shortcut.isEmpty()) {
+            window->addAction(makeAction(window, command));
+        }
+    }
 }

@@ -13,7 +13,12 @@
 class QMainWindow;
 class QMenuBar;
 
+class QWidget;
+
 class MenuBarBuilder {
 public:
     static QMenuBar* install(QMainWindow* window, const std::vector<MenuCommand>& commands);
+    // For a window without a menu bar: the commands with a shortcut, as
+    // actions of the window, so their shortcuts work there too.
+    static void installShortcuts(QWidget* window, const std::vector<MenuCommand>& commands);
 };

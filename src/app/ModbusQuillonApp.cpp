@@ -1,6 +1,7 @@
 #include "app/ModbusQuillonApp.h"
 
 #include "app/ProcessOutput.h"
+#include "app/UpdaterController.h"
 #include "editors/LogSettingsLink.h"
 #include "engine/ExecutionManager.h"
 #include "logging/AppPaths.h"
@@ -155,9 +156,8 @@ void ModbusQuillonApp::init() {
                                              databaseAccessCommand(m_container->storePath()));
     }
 
-    // ---- The update framework ----
-    // Started here, by the first use of the update controller. Added with the
-    // update-check issue.
+    // The update checker, created by its first use. It checks only when asked.
+    UpdaterController::shared();
 }
 
 void ModbusQuillonApp::deleteStore() {

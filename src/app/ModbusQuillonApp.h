@@ -17,12 +17,13 @@ namespace DBSchemaV1 {
 class DBModelApp;
 }
 
-// The application object: created once in main, before any window. init()
-// opens the store (recreating it once when it cannot be opened), seeds it,
-// fetches the settings row, stores the "showWelcomeOnStartup" default and
-// writes the start-up lines. It owns the container for the whole run.
+// The application object: created once per run (ApplicationRun), before any
+// window. init() opens the store (recreating it once when it cannot be
+// opened), seeds it, fetches the settings row, stores the
+// "showWelcomeOnStartup" default, writes the start-up lines and creates the
+// update controller. It owns the container for the whole run.
 //
-// Only one instance runs per data folder: main calls claimInstance()
+// Only one instance runs per data folder: the run calls claimInstance()
 // before init(); a later launch hands over to the running one (which then
 // emits activationRequested()) and ends without touching the store.
 class ModbusQuillonApp : public QObject {

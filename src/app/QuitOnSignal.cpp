@@ -60,5 +60,9 @@ void QuitOnSignal::signalled() {
     char bytes[16];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    QCoreApplication::quit();
+    if (quitHandler) {
+        quitHandler();
+    } else {
+        QCoreApplication::quit();
+    }
 }

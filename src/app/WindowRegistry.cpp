@@ -123,3 +123,16 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
 }
+
+QList<WindowRegistry::OpenWindow> WindowRegistry::openWindows() const {
+    QList<OpenWindow> open;
+    for (QMainWindow* window : m_openOrder) {
+        for (const auto& [key, keyed] : m_open) {
+            if (window != nullptr && keyed == window) {
+                open.append(OpenWindow{key.isGroup, key.name, key.value, window});
+                break;
+            }
+        }
+    }
+    return open;
+}

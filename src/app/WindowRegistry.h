@@ -51,6 +51,18 @@ public:
     // Every open window, oldest first.
     QList<QMainWindow*> windows() const;
 
+    // An open window with the key it was opened under.
+    struct OpenWindow {
+        bool isGroup = false;
+        // The identifier of a single window, the group of a group window.
+        QString name;
+        // A group window's value; empty for a single window.
+        QString value;
+        QMainWindow* window = nullptr;
+    };
+    // Every open window with its key, oldest first.
+    QList<OpenWindow> openWindows() const;
+
     // The open window that was active last (else the newest), or nullptr.
     QMainWindow* lastActiveWindow() const;
     // Brings the last active window forward; false when no window is open.

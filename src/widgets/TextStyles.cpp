@@ -9,6 +9,15 @@ QFont TextStyles::font(TextStyle style) {
     QFont font = QApplication::font();
     const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     switch (style) {
+    case TextStyle::largeTitle:
+        font.setPointSizeF(base * 2.0);
+        break;
+    case TextStyle::title:
+        font.setPointSizeF(base * 1.7);
+        break;
+    case TextStyle::title3:
+        font.setPointSizeF(base * 1.15);
+        break;
     case TextStyle::body:
         break;
     case TextStyle::title2:

@@ -8,6 +8,12 @@
 class QWidget;
 
 enum class TextStyle {
+    // The product's name in the About box: twice the body size.
+    largeTitle,
+    // A window's greeting: large.
+    title,
+    // A section's title: a little larger than body.
+    title3,
     body,     // the application font
     title2,   // a window's title line: larger, bold
     headline, // a section heading: body size, bold

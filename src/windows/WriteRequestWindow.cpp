@@ -307,8 +307,11 @@ void WriteRequestWindow::windowFound(QWidget* window) {
     WindowLevel::apply(window, m_floatButton->isSelected());
     if (!m_hasAppliedInitialWindowWidth) {
         m_hasAppliedInitialWindowWidth = true;
-        // After the show has settled the window's first size.
-        QTimer::singleShot(0, this, [this] { applyInitialWidth(); });
+        // After the show has settled the window's first size; a window sized
+        // before it was shown (restored at the size the user left it) keeps it.
+        if (!window->testAttribute(Qt::WA_Resized)) {
+            QTimer::singleShot(0, this, [this] { applyInitialWidth(); });
+        }
     }
 }
 

@@ -46,7 +46,7 @@ TEST_F(ShellFixture, EveryWindowGetsTheMenuBarWithActionsOfItsOwn) {
         for (QAction* action : window->menuBar()->actions()) {
             titles.append(action->text());
         }
-        EXPECT_EQ(titles, (QStringList{"Modbus Quillon", "File"}));
+        EXPECT_EQ(titles, (QStringList{"Modbus Quillon", "File", "Help"}));
         QMenu* application = topMenu(window, AppMenuCommands::applicationMenu);
         ASSERT_NE(application, nullptr);
         EXPECT_EQ(application->actions().last()->text(), QStringLiteral("Quit Modbus Quillon"));

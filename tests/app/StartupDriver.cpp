@@ -17,9 +17,28 @@
 //                             code 1 to "edited" in the windows' context
 //                             without saving, prints "ready" and runs until
 //                             it quits (SIGTERM quits it as log-out does).
+//   app_StartupDriver launch [close-welcome|stay]
+//                             the application's whole launch as the program
+//                             runs it; once a window is active, prints
+//                             "open|<key>" for each open window in the order
+//                             opened (a single window's identifier, a group
+//                             window's "group=value", "DatabaseResetNotice"),
+//                             "front|<key>" for the active one, and "done".
+//                             With close-welcome it then closes the Welcome
+//                             window and prints the windows again with
+//                             "alive" first, unless closing it ended the run.
+//                             With stay it runs on until it quits (SIGTERM
+//                             quits it as log-out does).
+//
+// "start" also prints "updater|<created>|<windows>": whether start-up created
+// the update controller, and how many windows existed then.
+#include "app/AppShell.h"
+#include "app/AppWindows.h"
+#include "app/ApplicationRun.h"
 #include "app/ModbusQuillonApp.h"
 #include "app/ProcessOutput.h"
 #include "app/QuitOnSignal.h"
+#include "app/UpdaterController.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "logging/SystemLog.h"
@@ -27,7 +46,8 @@
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -44,15 +64,78 @@ public:
     }
 };
 
+// The key a window of the run is known by, or an empty text.
+QString keyOf(AppShell& shell, const QWidget* window) {
+    if (window != nullptr && window == shell.notice()) {
+        return QStringLiteral("DatabaseResetNotice");
+    }
+    for (const WindowRegistry::OpenWindow& open : shell.registry().openWindows()) {
+        if (open.window == window) {
+            return open.isGroup ? open.name + QLatin1Char('=') + open.value : open.name;
+        }
+    }
+    return {};
+}
+
+void printWindows(AppShell& shell) {
+    for (const WindowRegistry::OpenWindow& open : shell.registry().openWindows()) {
+        ProcessOutput::printLine(QStringLiteral("open|") + keyOf(shell, open.window));
+    }
+    if (shell.notice() != nullptr) {
+        ProcessOutput::printLine(QStringLiteral("open|DatabaseResetNotice"));
+    }
+    ProcessOutput::printLine(QStringLiteral("front|") + keyOf(shell, QApplication::activeWindow()));
+}
+
+// Runs the application's launch and reports its windows.
+int launch(QApplication& qapp, const QByteArray& then) {
+    ApplicationRun run;
+    run.start();
+    AppShell& shell = *run.shell();
+    int polls = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // Settled: a window is active (or, at worst, after 5 s).
+        if (QApplication::activeWindow() == nullptr && ++polls < 250) {
+            return;
+        }
+        poll.stop();
+        printWindows(shell);
+        ProcessOutput::printLine(QStringLiteral("done"));
+        if (then == "stay") {
+            return;
+        }
+        if (then != "close-welcome") {
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (QWidget* welcome = shell.registry().window(AppWindows::welcome)) {
+            welcome->close();
+        }
+        QTimer::singleShot(500, [&shell] {
+            ProcessOutput::printLine(QStringLiteral("alive"));
+            printWindows(shell);
+            QCoreApplication::exit(0);
+        });
+    });
+    poll.start(20);
+    return qapp.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     AppPaths::setApplicationName();
-    QCoreApplication qapp(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("launch")) {
+        QApplication qapp(argc, argv);
+        SystemLog::install(std::make_shared<PrintingSystemLog>());
+        return launch(qapp, argc > 2 ? QByteArray(argv[2]) : QByteArray());
+    }
+    QCoreApplication qapp(argc, argv);
     if (mode != QLatin1String("start") && mode != QLatin1String("serve") &&
         mode != QLatin1String("guard") && mode != QLatin1String("edit")) {
-        std::fprintf(stderr, "usage: %s start|serve|guard|edit\n", argv[0]);
+        std::fprintf(stderr, "usage: %s start|serve|guard|edit|launch\n", argv[0]);
         return 2;
     }
     QuitOnSignal quitOnSignal;
@@ -84,6 +167,9 @@ int main(int argc, char** argv) {
                                      .arg(settings ? settings.value() : -1));
         ProcessOutput::printLine(QStringLiteral("recreated|") +
                                  (ModbusQuillonApp::databaseWasRecreated() ? u'1' : u'0'));
+        ProcessOutput::printLine(QStringLiteral("updater|%1|%2")
+                                     .arg(UpdaterController::exists() ? 1 : 0)
+                                     .arg(QApplication::topLevelWidgets().size()));
     }
     if (mode == QLatin1String("edit")) {
         const auto functions = app.DBContainer().mainContext().fetch<DBSchemaV1::DBModelFunction>(

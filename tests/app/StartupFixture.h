@@ -6,6 +6,7 @@
 // ordinary user "nobody" (the home is handed to it before each launch), so
 // file permissions bind it as they bind a user.
 #include "model/DBModelContainer.h"
+#include "support/WidgetTestSupport.h" // readable Qt texts in failure messages
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 // What one launch did.
 struct Outcome {
@@ -56,7 +51,8 @@ struct Outcome {
         for (const QString& line : out)
             if (!line.startsWith(QLatin1String("syslog|")) &&
                 !line.startsWith(QLatin1String("recreated|")) &&
-                !line.startsWith(QLatin1String("windows|")) && line != QLatin1String("done"))
+                !line.startsWith(QLatin1String("windows|")) &&
+                !line.startsWith(QLatin1String("updater|")) && line != QLatin1String("done"))
                 lines << line;
         return lines;
     }

@@ -239,6 +239,8 @@ TEST_F(StartupTest, FreshStartSeedsTheStoreAtTheFirstAttempt) {
     EXPECT_FALSE(run.recreated());
     EXPECT_TRUE(run.out.contains(QStringLiteral("windows|9|1")))
         << "the windows' context sees what seeding saved";
+    EXPECT_TRUE(run.out.contains(QStringLiteral("updater|1|0")))
+        << "start-up ends by creating the update controller, before any window";
     EXPECT_EQ(storedWelcome(), QVariant(true));
     EXPECT_TRUE(QFileInfo(logFile()).isFile());
     EXPECT_EQ(QFileInfo(logFile()).size(), 0) << "logging is off in a new settings row";

@@ -9,3 +9,20 @@ foreach(test_source IN LISTS tests)
         MQ_STARTUP_DRIVER="$<TARGET_FILE:app_StartupDriver>")
     add_dependencies(app_${test_name} app_StartupDriver modbusquillon)
 endforeach()
+
+# Test helpers with signals or slots, compiled by moc into every app test.
+foreach(test_source IN LISTS tests)
+    get_filename_component(test_name ${test_source} NAME_WE)
+    target_sources(app_${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/UrlCapture.h)
+endforeach()
+
+# The installed desktop entry and icon, when the validator is there.
+find_program(MQ_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(MQ_DESKTOP_FILE_VALIDATE)
+    add_test(NAME app_InstallCheck
+             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DPREFIX=${CMAKE_BINARY_DIR}/install-check
+                     -DVALIDATE=${MQ_DESKTOP_FILE_VALIDATE}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/app/InstallCheck.cmake)
+    set_tests_properties(app_InstallCheck PROPERTIES LABELS app)
+endif()

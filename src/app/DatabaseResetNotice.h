@@ -1,0 +1,33 @@
+// The notice shown at a launch that had to delete and recreate the store: a
+// title, what happened and what the user must do again, and "OK" as the
+// default button (Return closes it). Modeless, 480 px wide and as tall as its
+// text, which is always shown whole. It informs only: nothing is stored.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class DatabaseResetNotice : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int fixedWidth = 480;
+    static inline const QString message = QStringLiteral(
+        "The application database could not be opened and had to be recreated.\n\n"
+        "Previously saved Devices, Requests, Macros, Panels and application settings must be "
+        "recreated.");
+
+    explicit DatabaseResetNotice(QWidget* parent = nullptr);
+
+    QLabel* messageLabel() const { return m_message; }
+    QPushButton* okButton() const { return m_ok; }
+
+    // Closes the notice.
+    void dismiss();
+
+private:
+    QLabel* m_message = nullptr;
+    QPushButton* m_ok = nullptr;
+};

@@ -1,0 +1,104 @@
+#include "app/Welcome.h"
+
+#include "app/AppLinks.h"
+#include "app/FixedWidthSizer.h"
+#include "app/LogoLabel.h"
+#include "app/ModbusQuillonApp.h"
+#include "app/WrappedLabel.h"
+#include "widgets/TextStyles.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int logoSize = 100;
+constexpr int margin = 20;
+
+} // namespace
+
+Welcome::Welcome(QWidget* parent)
+    : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Welcome"));
+
+    auto* content = new QWidget(this);
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(margin, margin, margin, margin);
+
+    rows->addWidget(new LogoLabel(logoSize, content));
+
+    rows->addSpacing(20);
+    QLabel* welcome = new WrappedLabel(QStringLiteral("Welcome"), content);
+    TextStyles::apply(welcome, TextStyle::title);
+    welcome->setAlignment(Qt::AlignHCenter);
+    rows->addWidget(welcome);
+
+    rows->addSpacing(5);
+    QLabel* thanks =
+        (new WrappedLabel(QStringLiteral("Thank you for downloading Modbus Quillon for Linux."),
+                          content))
+            ->bold();
+    thanks->setAlignment(Qt::AlignHCenter);
+    rows->addWidget(thanks);
+
+    rows->addSpacing(20);
+    QLabel* quickStart = new WrappedLabel(QStringLiteral("Quick start"), content);
+    TextStyles::apply(quickStart, TextStyle::title3);
+    rows->addWidget(quickStart);
+
+    rows->addWidget(
+        new WrappedLabel(QStringLiteral("Using the Settings menu, add a new Device, a new "
+                                        "Request and a new Write Request Panel as outlined in "
+                                        "the steps below:"),
+                         content));
+    rows->addSpacing(5);
+    rows->addWidget(new WrappedLabel(QStringLiteral("1. Add a new Modbus TCP Device"), content));
+    rows->addWidget(new WrappedLabel(
+        QStringLiteral(
+            "2. Add a new Write Request supported by your Device.  e.g. Write Single Coil"),
+        content));
+    rows->addWidget(new WrappedLabel(
+        QStringLiteral("3. Create a new Write Request Panel and add your Write Request"), content));
+    rows->addSpacing(5);
+    rows->addWidget(
+        new WrappedLabel(QStringLiteral("4. Using menu option File \u2192 Write Request, select "
+                                        "and open your new Write Request button panel"),
+                         content));
+    rows->addWidget(
+        new WrappedLabel(QStringLiteral("5. Select the button in the Request panel to send the "
+                                        "Modbus TCP Request to your Device"),
+                         content));
+
+    rows->addSpacing(10);
+    rows->addWidget((new WrappedLabel(QStringLiteral("It's that simple!"), content))->italic());
+
+    // One label keeps the text and its link on one line with the blank
+    // between them; the link is handed to the browser here, never by Qt.
+    rows->addSpacing(10);
+    m_link = new QLabel(content);
+    m_link->setTextFormat(Qt::RichText);
+    m_link->setWordWrap(true);
+    m_link->setText(
+        QStringLiteral("For more information, please see the <a href=\"%1\">User "
+                       "Guide.</a>")
+            .arg(AppLinks::url(AppLinks::welcomeUserGuidePath).toString(QUrl::FullyEncoded)));
+    m_link->setOpenExternalLinks(false);
+    m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_link, &QLabel::linkActivated, this,
+            [] { AppLinks::open(AppLinks::welcomeUserGuidePath); });
+    rows->addWidget(m_link);
+
+    m_showOnStartup = new QCheckBox(QStringLiteral("Show on startup"), content);
+    m_showOnStartup->setAccessibleDescription(
+        QStringLiteral("Select to show this window at application start"));
+    m_showOnStartup->setChecked(ModbusQuillonApp::showWelcomeOnStartup());
+    connect(m_showOnStartup, &QCheckBox::toggled, this,
+            [](bool checked) { ModbusQuillonApp::setShowWelcomeOnStartup(checked); });
+    rows->addWidget(m_showOnStartup, 0, Qt::AlignLeft);
+
+    setCentralWidget(content);
+    FixedWidthSizer::apply(content, contentWidth);
+    // The window follows its content, menu bar included.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}

@@ -1,0 +1,198 @@
+// Window restoration: what Quit records and the next launch reopens, with
+// each window's value and place, and what a launch does with a record it
+// cannot read.
+#include "app/WindowRestoration.h"
+#include "app/AppShell.h"
+#include "app/AppWindows.h"
+#include "logging/AppPaths.h"
+#include "widgets/ContentUnavailableView.h"
+#include "windows/ReadRequestResultsWindow.h"
+#include "windows/ReadRequestWindowID.h"
+
+#include "support/EngineHarness.h"
+#include "support/FakeModbusServer.h"
+#include "support/WidgetTestSupport.h"
+#include "windows/PanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <map>
+
+using DBSchemaV1::DBModelRequest;
+
+namespace {
+
+QString resultsValue(const DBModelRequest* request) {
+    return ReadRequestWindowID{request->requestID()}.toJson();
+}
+
+// The open windows as "name" or "name=value", in the order opened.
+QStringList keys(WindowRegistry& registry) {
+    QStringList open;
+    for (const auto& window : registry.openWindows()) {
+        open.append(window.isGroup ? window.name + u'=' + window.value : window.name);
+    }
+    return open;
+}
+
+struct WindowRestorationTest : ::testing::Test {
+    WindowRestorationTest() {
+        AppPaths::setApplicationName();
+        QSettings().remove(WindowRestoration::settingsKey);
+        server.setDefaultScript(
+            FakeModbusServer::Script().receiveRequest().reply({0x03, 0x02, 0x00, 0x2A}));
+        harness.store.settings();
+        // Results windows of one Device read in turn.
+        harness.waitOnModbusDeviceBusy = true;
+        auto* device = harness.store.device(server.port());
+        auto* readHolding = harness.store.function(3);
+        for (DBModelRequest*& request : requests) {
+            request = harness.store.request(
+                device, readHolding, [](DBModelRequest& r) { r.setModBusRegisterQuantity(1); });
+        }
+        PanelStore panels(harness.store);
+        auto* panel = panels.panel(QStringLiteral("Pumps"));
+        panels.item(panel, panels.writeRequest(device, QStringLiteral("Start")), 0);
+        panelValue = panel->panelID().toString(QUuid::WithoutBraces);
+    }
+    ~WindowRestorationTest() override {
+        QSettings().remove(WindowRestoration::settingsKey);
+        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
+    }
+
+    QMainWindow* openResults(AppShell& shell, const DBModelRequest* request) {
+        return shell.registry().openGroupWindow(AppWindows::readRequestResults,
+                                                resultsValue(request));
+    }
+
+    FakeModbusServer server;
+    EngineHarness harness;
+    DBModelRequest* requests[3] = {};
+    QString panelValue;
+};
+
+} // namespace
+
+TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThemBack) {
+    std::map<QString, QRect> places;
+    {
+        AppShell shell(harness.context(), harness.engine());
+        shell.launch();
+        QMainWindow* first = openResults(shell, requests[0]);
+        QMainWindow* second = openResults(shell, requests[1]);
+        QMainWindow* closed = openResults(shell, requests[2]);
+        QMainWindow* panel =
+            shell.registry().openGroupWindow(AppWindows::writeRequestPanel, panelValue);
+        shell.registry().openWindow(AppWindows::about);
+        shell.registry().openWindow(AppWindows::welcome);
+        ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
+        // Away from the screen's top edge, where restoring moves a window
+        // down to keep its title bar reachable.
+        shell.registry().window(AppWindows::readRequestsWindow)->move(40, 400);
+        first->setGeometry(QRect(60, 80, 520, 300));
+        second->setGeometry(QRect(640, 120, 480, 280));
+        panel->setGeometry(QRect(300, 500, 600, 420));
+        closed->close();
+        ASSERT_TRUE(waitUntil([&] { return shell.registry().openWindows().size() == 6; }));
+        for (const auto& open : shell.registry().openWindows()) {
+            places[open.isGroup ? open.name + u'=' + open.value : open.name] =
+                open.window->geometry();
+        }
+
+        shell.quit();
+        EXPECT_TRUE(waitUntil([&] { return shell.registry().windows().isEmpty(); }))
+            << "Quit closes every window";
+    }
+    ASSERT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+
+    AppShell shell(harness.context(), harness.engine());
+    shell.launch({.restoreWindows = true});
+
+    const QString firstKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[0]);
+    const QString secondKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[1]);
+    const QString panelKey = AppWindows::writeRequestPanel + u'=' + panelValue;
+    EXPECT_EQ(keys(shell.registry()),
+              (QStringList{AppWindows::readRequestsWindow, firstKey, secondKey, panelKey}));
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 5; }))
+        << "each restored results window reads at once";
+    runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.connectionCount(), 5u) << "the panel window presses nothing";
+    // Where they were, also once they have settled.
+    for (const auto& open : shell.registry().openWindows()) {
+        const QString key = open.isGroup ? open.name + u'=' + open.value : open.name;
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(open.window->geometry(), places[key]);
+        EXPECT_TRUE(open.window->isVisible());
+    }
+}
+
+TEST_F(WindowRestorationTest, TheRecordIsUsedOnce) {
+    {
+        AppShell shell(harness.context(), harness.engine());
+        shell.launch();
+        openResults(shell, requests[0]);
+        shell.quit();
+    }
+    {
+        AppShell shell(harness.context(), harness.engine());
+        shell.launch({.restoreWindows = true});
+        EXPECT_EQ(shell.registry().openWindows().size(), 2);
+        // The run then ends without Quit: the user closed its last window.
+    }
+    AppShell shell(harness.context(), harness.engine());
+    shell.launch({.restoreWindows = true});
+    EXPECT_EQ(keys(shell.registry()), QStringList{AppWindows::readRequestsWindow});
+}
+
+TEST_F(WindowRestorationTest, UnreadableEntriesAreSkippedAndAGoneRequestShowsNotFound) {
+    const QString gone = ReadRequestWindowID{QUuid::createUuid()}.toJson();
+    struct Entry {
+        QVariant kind;
+        QVariant name;
+        QVariant value;
+        QVariant geometry;
+    };
+    const Entry entries[] = {
+        {"bogus", AppWindows::readRequestsWindow, {}, {}},
+        {"group", AppWindows::readRequestResults, "", {}},
+        {"group", AppWindows::readRequestResults, "not a window value", {}},
+        {"window", AppWindows::about, {}, {}},
+        {"window", AppWindows::welcome, {}, {}},
+        {"window", AppWindows::appSettings, {}, {}},
+        {"window", "NoSuchWindow", {}, {}},
+        {"group", "No Such Group", resultsValue(requests[0]), {}},
+        {{}, AppWindows::readRequestsWindow, {}, {}},
+        {"group", QVariant(), resultsValue(requests[0]), {}},
+        {"group", AppWindows::readRequestResults, gone, QByteArray("not a geometry")},
+    };
+    {
+        QSettings settings;
+        settings.beginWriteArray(WindowRestoration::settingsKey);
+        int index = 0;
+        for (const Entry& entry : entries) {
+            settings.setArrayIndex(index++);
+            for (const auto& [key, value] :
+                 {std::pair{"kind", entry.kind}, std::pair{"name", entry.name},
+                  std::pair{"value", entry.value}, std::pair{"geometry", entry.geometry}}) {
+                if (value.isValid()) {
+                    settings.setValue(QString::fromLatin1(key), value);
+                }
+            }
+        }
+        settings.endArray();
+    }
+    AppShell shell(harness.context(), harness.engine());
+    shell.launch({.restoreWindows = true});
+
+    EXPECT_EQ(keys(shell.registry()), QStringList{AppWindows::readRequestResults + u'=' + gone});
+    QMainWindow* results = shell.registry().groupWindow(AppWindows::readRequestResults, gone);
+    ASSERT_NE(results, nullptr);
+    auto* notFound = results->findChild<ContentUnavailableView*>();
+    ASSERT_NE(notFound, nullptr);
+    EXPECT_TRUE(notFound->isVisible());
+    EXPECT_EQ(notFound->title(), QStringLiteral("Request Not Found"));
+    EXPECT_FALSE(QSettings().contains(WindowRestoration::settingsKey + QStringLiteral("/size")));
+    EXPECT_EQ(server.connectionCount(), 0u);
+}
