@@ -1,28 +1,31 @@
-// Transactions per second against one libmodbus server on loopback, each a
-// fresh connection and an FC 3 read of 10 registers: our client and
-// libmodbus's own client, with two references that show where the time goes
-// (bare QTcpSocket signal handlers; a raw socket watched by QSocketNotifiers),
-// all in the same run on the same processor (the server on another one).
+// Time per transaction against a libmodbus server on loopback, each a fresh
+// connection and an FC 3 read of 10 registers: our client on a blocking Qt
+// event loop as the application runs it, libmodbus's own client, and the
+// floor (blocking socket, connect, send, recv, close: no event loop, no
+// checks), with the server on the clients' processor and on another one.
 //
 // The ratios come from interleaved blocks (a few transactions of each client
-// in turn, many rounds), so that a machine whose load drifts during the run
-// does not favour whichever ran in the quiet moment; the Google Benchmark
-// runs before them give the usual per-client view. Set QT_NO_GLIB=1 to
-// measure with Qt's own event dispatcher instead of the GLib one.
+// in turn, rotating who goes first, many rounds), and each figure is the
+// median over the blocks, so that a machine whose load drifts during the run
+// favours none of them. The Google Benchmark runs before them give the usual
+// per-client view. Options of our own:
+//   --rounds=N    interleaved rounds per placement (default 300; 0: none)
+//   --cpu=N       the clients' processor (default: the one we start on)
+// Set QT_NO_GLIB=1 to measure with Qt's own event dispatcher instead of GLib.
 #include "modbus/ModbusTCPClient.h"
 
+#include "BenchSupport.h"
 #include "support/LibmodbusServer.h"
 
 #include <QCoreApplication>
-#include <QNetworkProxy>
-#include <QSocketNotifier>
-#include <QTcpSocket>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,18 +33,31 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::uint16_t serverPort = 0;
+using BenchSupport::median;
+using BenchSupport::pinTo;
+using BenchSupport::takeOption;
+using BenchSupport::threadCpuMicroseconds;
+
+// The two placements of the server: on the clients' processor, on another one.
+enum Placement { sameCore, separateCore, placements };
+const char* const placementNames[placements] = {"same core", "separate core"};
+std::array<std::uint16_t, placements> serverPorts{};
+
+const std::uint8_t requestFrame[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 10};
+constexpr std::size_t answerLength = 9 + 2 * 10;
 
 // One FC 3 read of 10 registers with libmodbus's client.
-bool libmodbusTransaction() {
+bool libmodbusTransaction(std::uint16_t port) {
     std::uint16_t registers[10];
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", serverPort);
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
     if (ctx == nullptr) {
         return false;
     }
@@ -52,223 +68,193 @@ bool libmodbusTransaction() {
     return ok;
 }
 
-// The same with ours, on the Qt event loop as the application runs it.
-bool quillonTransaction(ModbusTCPClient& client, const ModbusTCPRequest& request) {
-    std::optional<ModbusTCPResult> result;
-    auto task = client.performTransaction(request).then(
-        [&result](ModbusTCPResult value) { result = std::move(value); });
-    while (!result) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    const auto* success = result->get<ModbusTCPResult::Success>();
-    return success != nullptr && success->response.pdu.size() == 22;
-}
-
-// The floor that QTcpSocket itself sets: the same exchange as plain signal
-// handlers, without time-outs, checks or cancellation.
-bool qtSocketTransaction() {
-    static const char request[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 10};
-    bool done = false;
-    bool ok = false;
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(&socket, &QAbstractSocket::connected, [&socket] {
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket.write(request, sizeof request);
-    });
-    QObject::connect(&socket, &QIODevice::readyRead, [&socket, &done, &ok] {
-        if (socket.bytesAvailable() >= 29) {
-            char answer[29];
-            ok = socket.read(answer, sizeof answer) == 29;
-            done = true;
+// The same with ours, `count` transactions one after the other in a running
+// event loop that blocks while it waits, as in the application.
+QCoro::Task<bool> quillonChain(ModbusTCPClient& client, ModbusTCPRequest request, int count) {
+    for (int i = 0; i < count; ++i) {
+        const ModbusTCPResult result = co_await client.performTransaction(request);
+        const auto* success = result.get<ModbusTCPResult::Success>();
+        if (success == nullptr || success->response.pdu.size() != answerLength - 7) {
+            co_return false;
         }
-    });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, [&done] { done = true; });
-    socket.connectToHost(QStringLiteral("127.0.0.1"), serverPort,
-                         QIODevice::ReadWrite | QIODevice::Unbuffered);
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    return ok;
+    co_return true;
 }
 
-// The floor of the event loop itself: a raw non-blocking socket watched by
-// two QSocketNotifiers, no QTcpSocket.
-bool rawSocketTransaction() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+bool quillonTransactions(ModbusTCPClient& client, const ModbusTCPRequest& request, int count) {
+    QEventLoop loop;
+    std::optional<bool> ok;
+    auto task = quillonChain(client, request, count).then([&](bool value) {
+        ok = value;
+        loop.quit();
+    });
+    if (!ok) {
+        loop.exec();
+    }
+    return *ok;
+}
+
+// The floor: the same exchange with blocking calls and nothing else.
+bool floorTransaction(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(serverPort);
+    address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    bool done = false;
-    bool ok = false;
-    QSocketNotifier writable(fd, QSocketNotifier::Write);
-    QSocketNotifier readable(fd, QSocketNotifier::Read);
-    readable.setEnabled(false);
-    QObject::connect(&writable, &QSocketNotifier::activated, [&] {
-        writable.setEnabled(false);
-        static const char request[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 10};
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        done = ::send(fd, request, sizeof request, MSG_NOSIGNAL) != sizeof request;
-        readable.setEnabled(true);
-    });
-    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
-        char answer[260];
-        ok = ::recv(fd, answer, sizeof answer, 0) == 29;
-        done = true;
-    });
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+              ::send(fd, requestFrame, sizeof requestFrame, MSG_NOSIGNAL) == sizeof requestFrame;
+    std::uint8_t answer[260];
+    std::size_t filled = 0;
+    while (ok && filled < answerLength) {
+        const ssize_t got = ::recv(fd, answer + filled, sizeof answer - filled, 0);
+        ok = got > 0;
+        filled += ok ? static_cast<std::size_t>(got) : 0;
     }
-    writable.setEnabled(false);
-    readable.setEnabled(false);
     ::close(fd);
-    return ok;
+    return ok && filled == answerLength;
 }
 
-const ModbusTCPRequest readTenRegisters() {
-    return ModbusTCPRequest{ModbusTCPEndpoint{"127.0.0.1", serverPort, 1},
+ModbusTCPRequest readTenRegisters(std::uint16_t port) {
+    return ModbusTCPRequest{ModbusTCPEndpoint{"127.0.0.1", port, 1},
                             {0x03, 0x00, 0x00, 0x00, 0x0A}};
 }
 
-void libmodbusClient(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!libmodbusTransaction()) {
-            state.SkipWithError("libmodbus transaction failed");
-            break;
+enum Client { libmodbus, ours, blockingSocket, clients };
+const char* const clientNames[clients] = {"libmodbus client", "ours", "floor (blocking socket)"};
+
+// `count` transactions of one client, one after the other.
+bool transactions(Client which, ModbusTCPClient& client, std::uint16_t port, int count) {
+    if (which == ours) {
+        return quillonTransactions(client, readTenRegisters(port), count);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!(which == libmodbus ? libmodbusTransaction(port) : floorTransaction(port))) {
+            return false;
         }
     }
-    state.SetItemsProcessed(state.iterations());
+    return true;
 }
 
-void quillonClient(benchmark::State& state) {
+// Each iteration is a batch of 10 transactions (ours in one running loop).
+constexpr int batch = 10;
+
+void perClient(benchmark::State& state) {
+    const auto which = static_cast<Client>(state.range(0));
+    const auto placement = static_cast<std::size_t>(state.range(1));
     ModbusTCPClient client;
-    const ModbusTCPRequest request = readTenRegisters();
     for (auto _ : state) {
-        if (!quillonTransaction(client, request)) {
+        if (!transactions(which, client, serverPorts[placement], batch)) {
             state.SkipWithError("transaction failed");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * batch);
+    state.SetLabel(std::string(clientNames[which]) + ", " + placementNames[placement]);
 }
 
-void qtSocketFloor(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!qtSocketTransaction()) {
-            state.SkipWithError("QTcpSocket transaction failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+// This thread's time in user space, in microseconds. The kernel accounts it
+// in whole ticks, so only a sum over many blocks means anything.
+double threadUserMicroseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) * 1e6 +
+           static_cast<double>(usage.ru_utime.tv_usec);
 }
 
-double threadCpuMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-struct PerTransaction {
-    double real = 0; // microseconds of wall-clock time
-    double cpu = 0;  // microseconds of this thread's processor time
+struct Medians {
+    std::array<double, clients> real{}; // microseconds of wall-clock time per transaction
+    std::array<double, clients> cpu{};  // microseconds of this thread's processor time
+    std::array<double, clients> user{}; // of which in user space (mean, not median)
 };
 
-constexpr std::size_t clients = 4; // libmodbus, ours, bare QTcpSocket, raw socket
-
-// Rounds of blocks, each client's block in turn (rotating who goes first);
-// the time per transaction of each client.
-std::array<PerTransaction, clients> interleaved(int rounds, int perBlock) {
+// Rounds of blocks, each client's block in turn, rotating who goes first.
+std::optional<Medians> interleaved(std::uint16_t port, int rounds) {
     ModbusTCPClient client;
-    const ModbusTCPRequest request = readTenRegisters();
     using Clock = std::chrono::steady_clock;
-    std::array<Clock::duration, clients> total{};
-    std::array<double, clients> cpu{};
+    std::array<std::vector<double>, clients> real;
+    std::array<std::vector<double>, clients> cpu;
+    std::array<double, clients> user{};
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t turn = 0; turn < clients; ++turn) {
-            const std::size_t which = (static_cast<std::size_t>(round) + turn) % clients;
+            const auto which =
+                static_cast<Client>((static_cast<std::size_t>(round) + turn) % clients);
             const auto start = Clock::now();
             const double cpuStart = threadCpuMicroseconds();
-            for (int i = 0; i < perBlock; ++i) {
-                const bool ok = which == 0   ? libmodbusTransaction()
-                                : which == 1 ? quillonTransaction(client, request)
-                                : which == 2 ? qtSocketTransaction()
-                                             : rawSocketTransaction();
-                if (!ok) {
-                    std::fprintf(stderr, "transaction failed (client %zu)\n", which);
-                    return {};
-                }
+            const double userStart = threadUserMicroseconds();
+            if (!transactions(which, client, port, batch)) {
+                std::fprintf(stderr, "transaction failed (%s)\n", clientNames[which]);
+                return std::nullopt;
             }
-            total[which] += Clock::now() - start;
-            cpu[which] += threadCpuMicroseconds() - cpuStart;
+            real[which].push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count() / batch);
+            cpu[which].push_back((threadCpuMicroseconds() - cpuStart) / batch);
+            user[which] += threadUserMicroseconds() - userStart;
         }
     }
-    std::array<PerTransaction, clients> perTransaction{};
-    const double count = rounds * perBlock;
+    Medians medians;
     for (std::size_t i = 0; i < clients; ++i) {
-        perTransaction[i].real =
-            std::chrono::duration<double, std::micro>(total[i]).count() / count;
-        perTransaction[i].cpu = cpu[i] / count;
+        medians.real[i] = median(real[i]);
+        medians.cpu[i] = median(cpu[i]);
+        medians.user[i] = user[i] / (rounds * batch);
     }
-    return perTransaction;
-}
-
-bool pinTo(int cpu) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    return sched_setaffinity(0, sizeof set, &set) == 0;
+    return medians;
 }
 
 } // namespace
 
-BENCHMARK(libmodbusClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(quillonClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(qtSocketFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(perClient)
+    ->ArgsProduct({{libmodbus, ours, blockingSocket}, {sameCore, separateCore}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // All clients on one processor, pinned before Qt starts any thread; the
-    // server on the next one.
-    const int clientCpu = std::max(0, sched_getcpu());
+    const int rounds = takeOption(argc, argv, "rounds").value_or(300);
+    // All clients on one processor, pinned before Qt starts any thread.
+    const int clientCpu = takeOption(argc, argv, "cpu").value_or(std::max(0, sched_getcpu()));
     if (!pinTo(clientCpu)) {
         std::fprintf(stderr, "could not pin to processor %d\n", clientCpu);
+        return 1;
     }
     QCoreApplication app(argc, argv);
 
-    LibmodbusServer server;
-    LibmodbusServer::Options options;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    if (processors > 1) {
-        options.cpu = static_cast<int>((clientCpu + 1) % processors);
+    const int otherCpu = static_cast<int>((clientCpu + 1) % std::max(2L, processors));
+    std::array<LibmodbusServer, placements> servers;
+    for (int placement = 0; placement < placements; ++placement) {
+        LibmodbusServer::Options options;
+        options.cpu = placement == sameCore ? clientCpu : otherCpu;
+        if (!servers[placement].start(options)) {
+            std::fprintf(stderr, "%s\n", servers[placement].errorText().c_str());
+            return 1;
+        }
+        serverPorts[placement] = servers[placement].port();
     }
-    if (!server.start(options)) {
-        std::fprintf(stderr, "%s\n", server.errorText().c_str());
-        return 1;
-    }
-    serverPort = server.port();
-    std::printf("clients on processor %d, libmodbus server on %s\n", clientCpu,
-                options.cpu ? std::to_string(*options.cpu).c_str() : "any");
+    std::printf("clients on processor %d; servers on %d (same core) and %d (separate core)\n",
+                clientCpu, clientCpu, otherCpu);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto [libmodbus, ours, qtSocket, rawSocket] = interleaved(150, 20);
-    if (libmodbus.real > 0) {
-        std::printf(
-            "interleaved, per transaction (real / client processor time, ratio to libmodbus):\n");
-        const std::pair<const char*, PerTransaction> rows[] = {
-            {"libmodbus client", libmodbus},
-            {"ours", ours},
-            {"bare QTcpSocket handlers", qtSocket},
-            {"raw socket + QSocketNotifier", rawSocket}};
-        for (const auto& [name, time] : rows) {
-            std::printf("  %-30s %7.1f / %7.1f us   %.2f / %.2f\n", name, time.real, time.cpu,
-                        time.real / libmodbus.real, time.cpu / libmodbus.cpu);
+    for (int placement = 0; rounds > 0 && placement < placements; ++placement) {
+        const auto medians = interleaved(serverPorts[placement], rounds);
+        if (!medians) {
+            return 1;
         }
-        std::printf("ratio ours/libmodbus %.2f (goal <= 1.10)\n", ours.real / libmodbus.real);
+        std::printf("\n%s, interleaved medians per transaction (real / client processor time, "
+                    "its mean user part; ratio to libmodbus):\n",
+                    placementNames[placement]);
+        for (std::size_t i = 0; i < clients; ++i) {
+            std::printf("  %-26s %7.1f / %6.1f us (user %5.1f)   %.3f / %.3f\n", clientNames[i],
+                        medians->real[i], medians->cpu[i], medians->user[i],
+                        medians->real[i] / medians->real[libmodbus],
+                        medians->cpu[i] / medians->cpu[libmodbus]);
+        }
+        std::printf("  ours / libmodbus %.3f (goal: at most 1.05), floor / libmodbus %.3f\n",
+                    medians->real[ours] / medians->real[libmodbus],
+                    medians->real[blockingSocket] / medians->real[libmodbus]);
     }
     return 0;
 }

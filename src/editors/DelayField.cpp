@@ -46,3 +46,7 @@ void DelayField::commit() {
         emit delayCommitted(*typed);
     }
 }
+
+DelayField::~DelayField() {
+    FocusOutCommitFilter::release(this);
+}

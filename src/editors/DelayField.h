@@ -18,6 +18,7 @@ class DelayField final : public QLineEdit {
 
 public:
     explicit DelayField(std::int64_t delay, QWidget* parent = nullptr);
+    ~DelayField() override;
 
     // ASCII digits after an optional "+" or "-", within the signed 64-bit range.
     static std::optional<std::int64_t> parse(QStringView text);

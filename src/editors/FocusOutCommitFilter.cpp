@@ -19,3 +19,7 @@ bool FocusOutCommitFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
 }
+
+void FocusOutCommitFilter::release(QWidget* field) {
+    qDeleteAll(field->findChildren<FocusOutCommitFilter*>(Qt::FindDirectChildrenOnly));
+}

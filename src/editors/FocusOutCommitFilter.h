@@ -16,6 +16,12 @@ public:
     // Watches `field`, whose child it becomes.
     explicit FocusOutCommitFilter(QWidget* field);
 
+    // Stops watching `field`. Its owner calls this from its destructor: the
+    // QWidget destructor that runs afterwards takes the focus away from a
+    // focused field, and the owner's commit must not run on a half-destroyed
+    // object.
+    static void release(QWidget* field);
+
     // Whether a focus-out event with this reason means the user left the field.
     static bool isCommittingReason(Qt::FocusReason reason);
 

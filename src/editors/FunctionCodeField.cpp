@@ -27,3 +27,7 @@ std::optional<std::uint8_t> FunctionCodeField::parse(QStringView text) {
 void FunctionCodeField::commit() {
     emit committed(parse(text()));
 }
+
+FunctionCodeField::~FunctionCodeField() {
+    FocusOutCommitFilter::release(this);
+}

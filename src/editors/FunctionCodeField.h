@@ -15,6 +15,7 @@ class FunctionCodeField : public QLineEdit {
     Q_OBJECT
 public:
     explicit FunctionCodeField(QWidget* parent = nullptr);
+    ~FunctionCodeField() override;
 
     void showCode(std::uint8_t code);
 

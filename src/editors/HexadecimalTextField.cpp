@@ -39,9 +39,7 @@ HexadecimalTextField::HexadecimalTextField(int bitWidth, std::uint32_t value, QW
 }
 
 HexadecimalTextField::~HexadecimalTextField() {
-    // QWidget's destructor takes the focus away from a focused field; by then
-    // this part of the field is gone, so it must not commit.
-    qDeleteAll(findChildren<FocusOutCommitFilter*>(Qt::FindDirectChildrenOnly));
+    FocusOutCommitFilter::release(this);
 }
 
 QString HexadecimalTextField::format(std::uint32_t value, int bitWidth) {

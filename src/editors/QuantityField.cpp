@@ -13,9 +13,7 @@ QuantityField::QuantityField(std::uint16_t value, QWidget* parent)
 }
 
 QuantityField::~QuantityField() {
-    // QWidget's destructor takes the focus away from a focused field; by then
-    // this part of the field is gone, so it must not commit.
-    qDeleteAll(findChildren<FocusOutCommitFilter*>(Qt::FindDirectChildrenOnly));
+    FocusOutCommitFilter::release(this);
 }
 
 std::optional<std::uint16_t> QuantityField::parse(QStringView text, int maximum) {

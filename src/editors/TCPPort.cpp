@@ -139,3 +139,7 @@ void TCPPort::replaceText(const QString& text, int cursor) {
     m_field->setText(text);
     m_field->setCursorPosition(std::clamp(cursor, 0, int(text.size())));
 }
+
+TCPPort::~TCPPort() {
+    FocusOutCommitFilter::release(m_field);
+}

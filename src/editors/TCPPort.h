@@ -29,6 +29,7 @@ public:
     static constexpr std::uint16_t maxPort = 65535;
 
     TCPPort(std::uint16_t port, std::uint16_t defaultPort, QWidget* parent = nullptr);
+    ~TCPPort() override;
 
     // Reads a port as the field takes it: ASCII digits only, 1 to 65535.
     static std::optional<std::uint16_t> parse(QStringView text);

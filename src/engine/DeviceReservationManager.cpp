@@ -1,11 +1,16 @@
 #include "engine/DeviceReservationManager.h"
 
 #include "engine/ResumeSlot.h"
+#include "engine/UuidHash.h"
 #include "modbus/EventLoopResumer.h"
 
 #include <QCoreApplication>
 
+#include <deque>
+#include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 struct DeviceReservationTable {
@@ -83,9 +88,9 @@ struct DeviceReservationTable {
 
     std::shared_ptr<ExecutionClock> clock;
     std::chrono::milliseconds waitingTime;
-    std::set<QUuid> reservedDevices;
+    std::unordered_set<QUuid, UuidHash> reservedDevices;
     std::map<WaiterID, Waiter> waiters;
-    std::map<QUuid, std::deque<WaiterID>> waitingQueues;
+    std::unordered_map<QUuid, std::deque<WaiterID>, UuidHash> waitingQueues;
     WaiterID nextWaiterID = 1;
 };
 
@@ -180,6 +185,13 @@ DeviceReservationManager::reserve(QUuid deviceID, bool waitIfBusy, std::stop_tok
         co_return DeviceReservationAttempt{Result::reserved, DeviceReservation(table, deviceID)};
     }
     co_return DeviceReservationAttempt{result, {}};
+}
+
+std::optional<DeviceReservation> DeviceReservationManager::tryReserve(const QUuid& deviceID) {
+    if (!m_table->reservedDevices.insert(deviceID).second) {
+        return std::nullopt;
+    }
+    return DeviceReservation(m_table, deviceID);
 }
 
 bool DeviceReservationManager::isReserved(const QUuid& deviceID) const {

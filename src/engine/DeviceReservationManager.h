@@ -17,10 +17,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <stop_token>
 
 class DeviceReservationManager;
@@ -76,6 +74,9 @@ public:
     // while its stop is pending passes it on at once and gets `cancelled`.
     QCoro::Task<DeviceReservationAttempt> reserve(QUuid deviceID, bool waitIfBusy,
                                                   std::stop_token stop = {});
+    // Reserves a free Device at once, without a coroutine; none when it is
+    // held (reserve() then decides between refusing and waiting in line).
+    std::optional<DeviceReservation> tryReserve(const QUuid& deviceID);
 
     // Inspection, for tests and diagnostics.
     bool isReserved(const QUuid& deviceID) const;

@@ -1,13 +1,30 @@
 #include "engine/ExecutionEventStream.h"
 
+#include "modbus/EventLoopResumer.h"
+
 #include <utility>
 
 void ExecutionEventChannel::send(ExecutionEvent event) {
     if (m_finished) {
         return;
     }
+    if (m_buffer.capacity() == 0) {
+        m_buffer.reserve(4); // started, a request's two, completed
+    }
     m_buffer.push_back(std::move(event));
     wakeConsumer();
+}
+
+std::optional<ExecutionEvent> ExecutionEventChannel::take() {
+    if (m_head == m_buffer.size()) {
+        return std::nullopt;
+    }
+    ExecutionEvent event = std::move(m_buffer[m_head++]);
+    if (m_head == m_buffer.size()) {
+        m_buffer.clear();
+        m_head = 0;
+    }
+    return event;
 }
 
 void ExecutionEventChannel::finish() {
@@ -19,9 +36,8 @@ void ExecutionEventChannel::finish() {
 }
 
 void ExecutionEventChannel::wakeConsumer() {
-    // The slot resumes the consumer from the event loop, never inside send or finish.
-    if (auto consumer = std::exchange(m_consumer, nullptr)) {
-        consumer->set(true);
+    if (m_consumer) {
+        EventLoopResumer::resumeSoon(std::exchange(m_consumer, {}));
     }
 }
 
@@ -35,20 +51,24 @@ QCoro::Task<std::optional<ExecutionEvent>> ExecutionEventStream::next() {
         co_return std::nullopt;
     }
     for (;;) {
-        if (!channel->m_buffer.empty()) {
-            ExecutionEvent event = std::move(channel->m_buffer.front());
-            channel->m_buffer.pop_front();
+        if (auto event = channel->take()) {
             co_return event;
         }
         if (channel->m_finished || channel->m_consumer) {
             co_return std::nullopt;
         }
-        auto slot = ResumeSlot<bool>::create();
-        channel->m_consumer = slot;
-        co_await slot->wait();
+        struct Wake {
+            ExecutionEventChannel& channel;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept {
+                channel.m_consumer = handle;
+            }
+            void await_resume() const noexcept {}
+        };
+        co_await Wake{*channel};
     }
 }
 
 bool ExecutionEventStream::atEnd() const {
-    return !m_channel || (m_channel->m_finished && m_channel->m_buffer.empty());
+    return !m_channel || (m_channel->m_finished && m_channel->bufferedCount() == 0);
 }

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "engine/ExecutionEvent.h"
-#include "engine/ResumeSlot.h"
 
 #include <QCoroTask>
 
+#include <coroutine>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Both sides of one stream. Main thread only.
 class ExecutionEventChannel {
@@ -23,15 +23,21 @@ public:
     void finish();
 
     bool isFinished() const { return m_finished; }
-    std::size_t bufferedCount() const { return m_buffer.size(); }
+    std::size_t bufferedCount() const { return m_buffer.size() - m_head; }
 
 private:
     friend class ExecutionEventStream;
     void wakeConsumer();
+    std::optional<ExecutionEvent> take();
 
-    std::deque<ExecutionEvent> m_buffer;
+    // Unread events are m_buffer[m_head..]: a stream holds a handful at most,
+    // so a vector that is emptied whenever it has been read through is enough.
+    std::vector<ExecutionEvent> m_buffer;
+    std::size_t m_head = 0;
     bool m_finished = false;
-    std::shared_ptr<ResumeSlot<bool>> m_consumer; // set while the consumer waits in next()
+    // The consumer suspended in next(), resumed from the event loop (never
+    // inside send or finish) when an event or the end arrives.
+    std::coroutine_handle<> m_consumer;
 };
 
 // The receiving side, handed out once per execution. Move-only.

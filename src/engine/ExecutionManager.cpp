@@ -15,12 +15,21 @@
 
 struct ExecutionManager::ExecutionRecord {
     explicit ExecutionRecord(QUuid id)
-        : executionID(id)
-        , channel(std::make_shared<ExecutionEventChannel>()) {}
+        : executionID(id) {}
+
+    // Sends the event while the record is registered, and only then.
+    void publish(ExecutionEvent event) {
+        if (registered) {
+            channel.send(std::move(event));
+        }
+    }
 
     const QUuid executionID;
+    // True exactly while `executions` holds this record under its identifier:
+    // only then may anything be published for it.
+    bool registered = true;
     // Both sides of the stream: the record sends, the consumer's stream reads.
-    const std::shared_ptr<ExecutionEventChannel> channel;
+    ExecutionEventChannel channel;
     // The running task's stop handle; none before it starts, when no task was
     // needed, and after it has finished.
     std::optional<std::stop_source> task;
@@ -28,21 +37,6 @@ struct ExecutionManager::ExecutionRecord {
     bool isDetached = false;
     bool hasEventConsumer = false;
 };
-
-namespace {
-
-QCoro::Task<ExecutionResult> runSingleRequest(ExecutionContext context,
-                                              RequestExecutionSnapshot snapshot, bool waitIfBusy) {
-    const QUuid requestID = snapshot.requestID;
-    RequestExecutionResult result =
-        co_await executeRequest(context, std::move(snapshot), waitIfBusy);
-    ExecutionResult finalResult = ExecutionResult::ofRequest(requestID, result);
-    // The Device has been released by now; the events follow the release.
-    context.publish(ExecutionEvent::requestCompleted(requestID, std::move(result)));
-    co_return finalResult;
-}
-
-} // namespace
 
 ExecutionManager::ExecutionManager(
     WaitOnBusySource waitOnModbusDeviceBusy,
@@ -61,7 +55,8 @@ ExecutionManager::~ExecutionManager() {
     const auto executions = std::exchange(m_executions, {});
     m_pendingStarts.clear();
     for (const auto& [id, record] : executions) {
-        record->channel->finish();
+        record->registered = false;
+        record->channel.finish();
         if (record->task) {
             record->task->request_stop();
         }
@@ -90,47 +85,44 @@ ExecutionManager::RecordPtr ExecutionManager::registerExecution() {
     return record;
 }
 
-bool ExecutionManager::isCurrent(const RecordPtr& record) const {
-    const auto found = m_executions.find(record->executionID);
-    return found != m_executions.end() && found->second == record;
+void ExecutionManager::unregister(const QUuid& executionID) {
+    if (const auto found = m_executions.find(executionID); found != m_executions.end()) {
+        found->second->registered = false;
+        m_executions.erase(found);
+    }
 }
 
 bool ExecutionManager::isRegistered(const QUuid& executionID) const {
     return m_executions.contains(executionID);
 }
 
-void ExecutionManager::publish(ExecutionEvent event, const RecordPtr& record) {
-    if (isCurrent(record)) {
-        record->channel->send(std::move(event));
-    }
-}
-
 void ExecutionManager::finish(ExecutionResult result, const RecordPtr& record) {
-    if (!isCurrent(record)) {
+    if (!record->registered) {
         return;
     }
     record->finalResult = result;
-    publish(ExecutionEvent::completed(std::move(result)), record);
-    record->channel->finish();
+    record->publish(ExecutionEvent::completed(std::move(result)));
+    record->channel.finish();
     record->task.reset();
     if (record->isDetached) {
-        m_executions.erase(record->executionID);
+        unregister(record->executionID);
     }
 }
 
-ExecutionContext ExecutionManager::makeContext(const RecordPtr& record, std::stop_token stop) {
-    QPointer<ExecutionManager> self(this);
+ExecutionContext ExecutionManager::makeContext(const RecordPtr& record,
+                                               std::stop_token stop) const {
+    // The running task holds the record for as long as anything uses this
+    // context, so a plain pointer will do (and copying the function then
+    // costs no allocation).
     return ExecutionContext{m_deviceReservationManager, m_modbusTCPClient, std::move(stop),
-                            [self, record](ExecutionEvent event) {
-                                if (self != nullptr) {
-                                    self->publish(std::move(event), record);
-                                }
+                            [target = record.get()](ExecutionEvent event) {
+                                target->publish(std::move(event));
                             }};
 }
 
-void ExecutionManager::startTask(const RecordPtr& record, ExecutionBody body) {
-    record->task.emplace();
-    m_pendingStarts.push_back(PendingStart{record, record->task->get_token(), std::move(body)});
+void ExecutionManager::startTask(PendingStart start) {
+    start.record->task.emplace();
+    m_pendingStarts.push_back(std::move(start));
     if (m_startsScheduled) {
         return;
     }
@@ -145,16 +137,21 @@ void ExecutionManager::runPendingStarts() {
     // A task's first step (reserving, opening its connection) costs tens of
     // microseconds; hundreds started in one turn would hold up timers and
     // sockets, so a turn starts tasks for a few milliseconds and then yields.
-    // Calls queued while this one runs wait for the next turn.
-    constexpr qint64 budgetNanoseconds = 3'000'000;
+    constexpr qint64 budgetNanoseconds = 1'000'000;
     m_startsScheduled = false;
     QElapsedTimer elapsed;
     elapsed.start();
     while (!m_pendingStarts.empty()) {
         PendingStart start = std::move(m_pendingStarts.front());
         m_pendingStarts.pop_front();
-        runTask(QPointer<ExecutionManager>(this), std::move(start.record), std::move(start.stop),
-                std::move(start.body));
+        std::stop_token stop = start.record->task->get_token();
+        if (auto* request = std::get_if<RequestTask>(&start.task)) {
+            runRequest(QPointer<ExecutionManager>(this), std::move(start.record), std::move(stop),
+                       std::move(*request));
+        } else {
+            runMacro(QPointer<ExecutionManager>(this), std::move(start.record), std::move(stop),
+                     std::move(std::get<MacroTask>(start.task)));
+        }
         if (elapsed.nsecsElapsed() > budgetNanoseconds) {
             break;
         }
@@ -165,13 +162,29 @@ void ExecutionManager::runPendingStarts() {
     }
 }
 
-QCoro::Task<> ExecutionManager::runTask(QPointer<ExecutionManager> manager, RecordPtr record,
-                                        std::stop_token stop, ExecutionBody body) {
+QCoro::Task<> ExecutionManager::runRequest(QPointer<ExecutionManager> manager, RecordPtr record,
+                                           std::stop_token stop, RequestTask task) {
     if (manager == nullptr) {
         co_return;
     }
-    ExecutionContext context = manager->makeContext(record, stop);
-    ExecutionResult result = co_await body(std::move(context));
+    const QUuid requestID = task.snapshot.requestID;
+    RequestExecutionResult result = co_await executeRequest(
+        manager->makeContext(record, std::move(stop)), std::move(task.snapshot), task.waitIfBusy);
+    ExecutionResult finalResult = ExecutionResult::ofRequest(requestID, result);
+    // The Device has been released by now; the events follow the release.
+    record->publish(ExecutionEvent::requestCompleted(requestID, std::move(result)));
+    if (manager != nullptr) {
+        manager->finish(std::move(finalResult), record);
+    }
+}
+
+QCoro::Task<> ExecutionManager::runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
+                                         std::stop_token stop, MacroTask task) {
+    if (manager == nullptr) {
+        co_return;
+    }
+    ExecutionResult result = co_await executeMacro(manager->makeContext(record, std::move(stop)),
+                                                   std::move(task.snapshot), task.waitIfBusy);
     if (manager != nullptr) {
         manager->finish(std::move(result), record);
     }
@@ -182,8 +195,8 @@ QUuid ExecutionManager::startRequest(const DBSchemaV1::DBModelRequest& request) 
     const QUuid requestID = request.requestID();
     const bool waitIfBusy = readWaitOnBusy();
 
-    publish(ExecutionEvent::started(), record);
-    publish(ExecutionEvent::requestStarted(requestID), record);
+    record->publish(ExecutionEvent::started());
+    record->publish(ExecutionEvent::requestStarted(requestID));
 
     std::string error;
     std::optional<RequestExecutionSnapshot> snapshot;
@@ -200,14 +213,12 @@ QUuid ExecutionManager::startRequest(const DBSchemaV1::DBModelRequest& request) 
 
     if (!snapshot) {
         auto result = RequestExecutionResult::invalidRequest(error);
-        publish(ExecutionEvent::requestCompleted(requestID, result), record);
+        record->publish(ExecutionEvent::requestCompleted(requestID, result));
         finish(ExecutionResult::requestFailed(requestID, std::move(result)), record);
         return record->executionID;
     }
 
-    startTask(record, [snapshot = std::move(*snapshot), waitIfBusy](ExecutionContext context) {
-        return runSingleRequest(std::move(context), snapshot, waitIfBusy);
-    });
+    startTask(PendingStart{record, RequestTask{std::move(*snapshot), waitIfBusy}});
     return record->executionID;
 }
 
@@ -215,17 +226,15 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
     const auto record = registerExecution();
     const bool waitIfBusy = readWaitOnBusy();
 
-    publish(ExecutionEvent::started(), record);
+    record->publish(ExecutionEvent::started());
 
     auto built = makeMacroSnapshot(macro);
     if (auto* buildError = std::get_if<MacroBuildError>(&built)) {
         finish(ExecutionResult::invalidMacro(buildError->message), record);
         return record->executionID;
     }
-    startTask(record, [snapshot = std::move(std::get<MacroExecutionSnapshot>(built)),
-                       waitIfBusy](ExecutionContext context) {
-        return executeMacro(std::move(context), snapshot, waitIfBusy);
-    });
+    startTask(PendingStart{
+        record, MacroTask{std::move(std::get<MacroExecutionSnapshot>(built)), waitIfBusy}});
     return record->executionID;
 }
 
@@ -235,7 +244,9 @@ std::optional<ExecutionEventStream> ExecutionManager::eventStream(const QUuid& e
         return std::nullopt;
     }
     found->second->hasEventConsumer = true;
-    return ExecutionEventStream(found->second->channel);
+    // The stream shares the record, of which the channel is a part.
+    return ExecutionEventStream(
+        std::shared_ptr<ExecutionEventChannel>(found->second, &found->second->channel));
 }
 
 void ExecutionManager::cancelExecution(const QUuid& executionID) {
@@ -246,8 +257,8 @@ void ExecutionManager::cancelExecution(const QUuid& executionID) {
     const RecordPtr record = found->second;
     // Unregister and end the stream first: a stop callback that runs inline
     // in request_stop() then finds nothing it could still publish to.
-    m_executions.erase(found);
-    record->channel->finish();
+    unregister(executionID);
+    record->channel.finish();
     if (record->task) {
         record->task->request_stop();
     }
@@ -262,6 +273,6 @@ void ExecutionManager::detachExecution(const QUuid& executionID) {
         found->second->isDetached = true;
         return;
     }
-    found->second->channel->finish();
-    m_executions.erase(found);
+    found->second->channel.finish();
+    unregister(executionID);
 }

@@ -13,6 +13,8 @@
 #include "engine/ExecutionEventStream.h"
 #include "engine/ExecutionResult.h"
 #include "engine/MacroExecutionSnapshot.h"
+#include "engine/RequestExecutionSnapshot.h"
+#include "engine/UuidHash.h"
 #include "modbus/ModbusTCPClient.h"
 
 #include <QCoroTask>
@@ -23,10 +25,11 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <unordered_map>
+#include <variant>
 
 namespace DBSchemaV1 {
 class DBModelApp;
@@ -87,36 +90,42 @@ public:
 private:
     struct ExecutionRecord;
     using RecordPtr = std::shared_ptr<ExecutionRecord>;
+    // What a queued task start runs.
+    struct RequestTask {
+        RequestExecutionSnapshot snapshot;
+        bool waitIfBusy = false;
+    };
+    struct MacroTask {
+        MacroExecutionSnapshot snapshot;
+        bool waitIfBusy = false;
+    };
+    struct PendingStart {
+        RecordPtr record;
+        std::variant<RequestTask, MacroTask> task;
+    };
 
     RecordPtr registerExecution();
-    bool isCurrent(const RecordPtr& record) const;
-    // Sends the event, only for the record registered under its identifier.
-    void publish(ExecutionEvent event, const RecordPtr& record);
+    void unregister(const QUuid& executionID);
     // Records the final result, sends completed and ends the stream; drops a
     // detached record. Does nothing for a record no longer registered.
     void finish(ExecutionResult result, const RecordPtr& record);
     bool readWaitOnBusy() const;
-    ExecutionContext makeContext(const RecordPtr& record, std::stop_token stop);
-    // The body of an execution: runs it and gives its final result.
-    using ExecutionBody = std::function<QCoro::Task<ExecutionResult>(ExecutionContext)>;
+    ExecutionContext makeContext(const RecordPtr& record, std::stop_token stop) const;
     // Starts the execution's task from the event loop, after the caller returned.
-    void startTask(const RecordPtr& record, ExecutionBody body);
+    void startTask(PendingStart start);
     // Starts queued tasks in start order, for a bounded time per event-loop
     // turn, so that many executions started at once do not stall the loop.
     void runPendingStarts();
-    static QCoro::Task<> runTask(QPointer<ExecutionManager> manager, RecordPtr record,
-                                 std::stop_token stop, ExecutionBody body);
+    static QCoro::Task<> runRequest(QPointer<ExecutionManager> manager, RecordPtr record,
+                                    std::stop_token stop, RequestTask task);
+    static QCoro::Task<> runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
+                                  std::stop_token stop, MacroTask task);
 
     WaitOnBusySource m_waitOnModbusDeviceBusy;
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;
     std::shared_ptr<ModbusTCPClient> m_modbusTCPClient;
-    std::map<QUuid, RecordPtr> m_executions;
+    std::unordered_map<QUuid, RecordPtr, UuidHash> m_executions;
 
-    struct PendingStart {
-        RecordPtr record;
-        std::stop_token stop;
-        ExecutionBody body;
-    };
     std::deque<PendingStart> m_pendingStarts;
     bool m_startsScheduled = false;
 };

@@ -37,13 +37,34 @@ RequestExecutionResult fromTransaction(ModbusTCPResult transaction, std::uint8_t
         transaction.value);
 }
 
+ModbusTCPRequest transactionRequest(const RequestExecutionSnapshot& snapshot,
+                                    std::uint8_t functionCode,
+                                    const std::vector<std::uint8_t>& data) {
+    ModbusTCPRequest request;
+    request.endpoint = ModbusTCPEndpoint{snapshot.device.host, snapshot.device.port,
+                                         snapshot.device.unitIdentifier};
+    request.pdu.reserve(data.size() + 1);
+    request.pdu.push_back(functionCode);
+    request.pdu.insert(request.pdu.end(), data.begin(), data.end());
+    return request;
+}
+
 } // namespace
 
 QCoro::Task<RequestExecutionResult>
 executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy) {
     using R = RequestExecutionResult;
-    auto attempt =
-        co_await context.reservations->reserve(snapshot.device.deviceID, waitIfBusy, context.stop);
+    // A free Device is taken at once; only a held one needs the coroutine
+    // that refuses or waits in line.
+    DeviceReservationAttempt attempt;
+    if (auto reservation = context.isCancelled()
+                               ? std::nullopt
+                               : context.reservations->tryReserve(snapshot.device.deviceID)) {
+        attempt = {DeviceReservationResult::reserved, std::move(*reservation)};
+    } else {
+        attempt = co_await context.reservations->reserve(snapshot.device.deviceID, waitIfBusy,
+                                                         context.stop);
+    }
     switch (attempt.result) {
     case DeviceReservationResult::busy:
         co_return context.isCancelled() ? R::cancelled() : R::deviceBusy();
@@ -69,8 +90,15 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
             };
             result = co_await executeDeviceIdentification(snapshot, perform, context.stop);
         } else {
-            result = co_await performModbusRequest(
-                context, snapshot, snapshot.operation.functionCode, snapshot.operation.data);
+            // The one transaction, awaited right here rather than through
+            // performModbusRequest: a coroutine less to pass through.
+            const ModbusOperation& operation = snapshot.operation;
+            ModbusTCPRequest request =
+                transactionRequest(snapshot, operation.functionCode, operation.data);
+            ModbusTCPResult transaction =
+                co_await context.client->performTransaction(std::move(request), context.stop);
+            result =
+                fromTransaction(std::move(transaction), operation.functionCode, operation.data);
         }
     }
     if (context.isCancelled()) {
@@ -87,13 +115,7 @@ QCoro::Task<RequestExecutionResult> performModbusRequest(ExecutionContext contex
     if (context.isCancelled()) {
         co_return RequestExecutionResult::cancelled();
     }
-    ModbusTCPRequest request;
-    request.endpoint = ModbusTCPEndpoint{snapshot.device.host, snapshot.device.port,
-                                         snapshot.device.unitIdentifier};
-    request.pdu.reserve(data.size() + 1);
-    request.pdu.push_back(functionCode);
-    request.pdu.insert(request.pdu.end(), data.begin(), data.end());
-
+    ModbusTCPRequest request = transactionRequest(snapshot, functionCode, data);
     ModbusTCPResult transaction =
         co_await context.client->performTransaction(std::move(request), context.stop);
     if (context.isCancelled()) {

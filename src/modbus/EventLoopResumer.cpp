@@ -4,10 +4,17 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <chrono>
 #include <memory>
 
 void EventLoopResumer::resumeSoon(std::coroutine_handle<> handle) {
-    forThisThread().enqueue(Item{handle, {}});
+    EventLoopResumer& resumer = forThisThread();
+    resumer.enqueue(resumer.m_soon, Item{handle, {}});
+}
+
+void EventLoopResumer::resumeAfterTurn(std::coroutine_handle<> handle) {
+    EventLoopResumer& resumer = forThisThread();
+    resumer.enqueue(resumer.m_afterTurn, Item{handle, {}});
 }
 
 void EventLoopResumer::post(QObject* context, std::function<void()> function) {
@@ -15,7 +22,8 @@ void EventLoopResumer::post(QObject* context, std::function<void()> function) {
         return;
     }
     if (context->thread() == QThread::currentThread()) {
-        forThisThread().enqueue(Item{{}, std::move(function)});
+        EventLoopResumer& resumer = forThisThread();
+        resumer.enqueue(resumer.m_soon, Item{{}, std::move(function)});
     } else {
         // A timer cannot be started on another thread; the posted call is
         // dropped by Qt if the context goes first.
@@ -29,34 +37,42 @@ EventLoopResumer::EventLoopResumer(QObject* parent)
 EventLoopResumer::~EventLoopResumer() {
     // Items never served are dropped here; their functions' captures may queue
     // more while they are destroyed, so take them out first.
-    std::vector<Item> dropped = std::move(m_queue);
-    m_queue.clear();
-    m_head = 0;
+    const Queue soon = std::exchange(m_soon, {});
+    const Queue afterTurn = std::exchange(m_afterTurn, {});
 }
 
 EventLoopResumer& EventLoopResumer::forThisThread() {
-    // The application thread's resumer is a child of the application, so it
-    // and what it still holds go while Qt is still there, not at exit. Other
-    // threads own theirs until they end.
-    thread_local QPointer<EventLoopResumer> current;
-    thread_local std::unique_ptr<EventLoopResumer> owned;
-    if (current == nullptr) {
-        QCoreApplication* application = QCoreApplication::instance();
-        if (application != nullptr && application->thread() == QThread::currentThread()) {
-            current = new EventLoopResumer(application);
-        } else {
-            owned.reset(new EventLoopResumer(nullptr));
-            current = owned.get();
-        }
-    }
-    return *current;
+    return perThreadInstance<EventLoopResumer>();
 }
 
-void EventLoopResumer::enqueue(Item item) {
-    m_queue.push_back(std::move(item));
-    if (m_timerId == 0) {
+EventLoopResumer::Item EventLoopResumer::Queue::take() {
+    Item item = std::move(items[head++]);
+    if (head == items.size()) {
+        items.clear();
+        head = 0;
+    }
+    return item;
+}
+
+void EventLoopResumer::enqueue(Queue& queue, Item item) {
+    queue.items.push_back(std::move(item));
+    if (m_timerId == 0 && !servesAtThisLoopLevel()) {
         m_timerId = startTimer(0, Qt::PreciseTimer);
     }
+}
+
+bool EventLoopResumer::servesAtThisLoopLevel() const {
+    return m_scopeLoopLevel >= 0 && m_scopeLoopLevel == QThread::currentThread()->loopLevel();
+}
+
+EventLoopResumer::ServingScope::ServingScope()
+    : m_resumer(forThisThread())
+    , m_outerLoopLevel(
+          std::exchange(m_resumer.m_scopeLoopLevel, QThread::currentThread()->loopLevel())) {}
+
+EventLoopResumer::ServingScope::~ServingScope() {
+    m_resumer.serve(false);
+    m_resumer.m_scopeLoopLevel = m_outerLoopLevel;
 }
 
 void EventLoopResumer::timerEvent(QTimerEvent* event) {
@@ -64,24 +80,53 @@ void EventLoopResumer::timerEvent(QTimerEvent* event) {
         QObject::timerEvent(event);
         return;
     }
-    killTimer(m_timerId);
-    m_timerId = 0;
-    // Serves what was queued before this turn, in order. A nested event loop
-    // inside an item serves the following items itself, in the same order.
-    std::size_t count = m_queue.size() - m_head;
-    while (count-- > 0 && m_head < m_queue.size()) {
-        Item item = std::move(m_queue[m_head++]);
-        if (m_head == m_queue.size()) {
-            m_queue.clear();
-            m_head = 0;
-        }
+    serve(true);
+}
+
+void EventLoopResumer::serve(bool timerTurn) {
+    // Long enough for a burst of resumptions, short enough that a flood of
+    // them leaves room for the rest of the loop (input, painting, sockets).
+    constexpr auto budget = std::chrono::milliseconds(1);
+    // Serving is a serving scope of its own: what items queue meanwhile is
+    // served now or, when it must wait, gets the timer at the end. The timer
+    // that brought this turn is stopped, so that a nested event loop inside
+    // an item gets a timer of its own at once (Qt does not deliver a timer
+    // inside its own delivery).
+    if (timerTurn && m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    const int outerLoopLevel =
+        std::exchange(m_scopeLoopLevel, QThread::currentThread()->loopLevel());
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = [&](Queue& queue) {
+        Item item = queue.take();
         if (item.handle) {
             item.handle.resume();
         } else {
             item.function();
         }
+        return std::chrono::steady_clock::now() - start <= budget;
+    };
+    bool withinBudget = true;
+    // What waited for this turn; what is queued there meanwhile waits for the next.
+    for (std::size_t due = timerTurn ? m_afterTurn.size() : 0;
+         withinBudget && due > 0 && !m_afterTurn.empty(); --due) {
+        withinBudget = run(m_afterTurn);
     }
-    if (m_head < m_queue.size() && m_timerId == 0) {
+    while (withinBudget && !m_soon.empty()) {
+        withinBudget = run(m_soon);
+    }
+    m_scopeLoopLevel = outerLoopLevel;
+    armTimerIfPending();
+}
+
+void EventLoopResumer::armTimerIfPending() {
+    const bool pending = !m_soon.empty() || !m_afterTurn.empty();
+    if (pending && m_timerId == 0) {
         m_timerId = startTimer(0, Qt::PreciseTimer);
+    } else if (!pending && m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
 }

@@ -6,8 +6,14 @@
 // Work for the calling thread goes into one FIFO queue per thread, served by
 // a single zero-interval timer per event-loop turn. That costs a fraction of
 // a posted event, which writes to the loop's wake-up descriptor every time.
-// Work queued while a turn is being served runs in a later turn.
+// A turn serves the queue until it is empty, work queued meanwhile included,
+// for a few milliseconds at most; what is left waits for the next turn. A
+// callback of the event loop that resumes coroutines itself serves the queue
+// right after (ServingScope), so what it made due takes no turn of its own. Work that must wait for
+// a turn of the loop (resumeAfterTurn) has a queue of its own, served first by the next turn.
 #pragma once
+
+#include "modbus/PerThreadInstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +29,9 @@ public:
     // Resumes `handle` from the calling thread's event loop, after everything
     // queued there before. The coroutine must still be suspended then.
     static void resumeSoon(std::coroutine_handle<> handle);
+    // The same, but only once the event loop has taken a turn of its own
+    // (posted events, socket notices and due timers dispatched first).
+    static void resumeAfterTurn(std::coroutine_handle<> handle);
 
     // Runs `function` on the thread of `context`, from its event loop; callable
     // from any thread. Dropped when `context` is destroyed first. From the
@@ -38,6 +47,24 @@ public:
              }));
     }
 
+    // For a callback that the event loop itself has called (a socket notice,
+    // a timer, a posted event) and that resumes coroutines: what they queue
+    // while the scope lives arms no timer and is served when it ends, right
+    // there, so the resumptions it made due take no turn of their own. What
+    // waits for a turn still waits; a nested event loop inside the scope
+    // still gets its timer.
+    class ServingScope {
+    public:
+        ServingScope();
+        ~ServingScope();
+        ServingScope(const ServingScope&) = delete;
+        ServingScope& operator=(const ServingScope&) = delete;
+
+    private:
+        EventLoopResumer& m_resumer;
+        int m_outerLoopLevel;
+    };
+
     ~EventLoopResumer() override;
 
 protected:
@@ -48,15 +75,29 @@ private:
         std::coroutine_handle<> handle; // resumed when set, else `function` runs
         std::function<void()> function;
     };
+    // A FIFO whose served items are moved out first, so whatever they queue
+    // while they run cannot disturb the serving.
+    struct Queue {
+        std::vector<Item> items; // pending: items[head..]
+        std::size_t head = 0;
+        bool empty() const { return head == items.size(); }
+        std::size_t size() const { return items.size() - head; }
+        Item take();
+    };
 
+    friend EventLoopResumer& perThreadInstance<EventLoopResumer>();
     explicit EventLoopResumer(QObject* parent);
     static EventLoopResumer& forThisThread();
     static void post(QObject* context, std::function<void()> function);
-    void enqueue(Item item);
+    void enqueue(Queue& queue, Item item);
+    // A timer turn also serves what waits for a turn; a serving scope does not.
+    void serve(bool timerTurn);
+    bool servesAtThisLoopLevel() const;
+    void armTimerIfPending();
 
-    // Pending items are m_queue[m_head..]; served items are moved out first,
-    // so whatever they queue while they run cannot disturb the turn.
-    std::vector<Item> m_queue;
-    std::size_t m_head = 0;
+    Queue m_soon;
+    Queue m_afterTurn;
     int m_timerId = 0;
+    // The event-loop level of the serving scope open now; -1 when none is.
+    int m_scopeLoopLevel = -1;
 };

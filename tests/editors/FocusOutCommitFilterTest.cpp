@@ -1,4 +1,5 @@
 #include "editors/FocusOutCommitFilter.h"
+#include "editors/DelayField.h"
 
 #include "EditorTestSupport.h"
 
@@ -47,3 +48,30 @@ INSTANTIATE_TEST_SUITE_P(Reasons, FocusOutCommitFilterTest,
                                            ReasonCase{Qt::ActiveWindowFocusReason, false}));
 
 } // namespace
+
+// A field's owner releases the filter in its destructor: the focus loss that
+// QWidget's destructor causes afterwards must reach no commit.
+TEST(FocusOutCommitFilterRelease, AReleasedFieldReportsNoFocusLoss) {
+    QLineEdit field;
+    auto* filter = new FocusOutCommitFilter(&field);
+    int lost = 0;
+    QObject::connect(filter, &FocusOutCommitFilter::focusLost, [&lost] { ++lost; });
+    FocusOutCommitFilter::release(&field);
+    sendFocusOut(&field, Qt::MouseFocusReason);
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(field.findChildren<FocusOutCommitFilter*>().isEmpty());
+}
+
+// Every field that commits on focus loss deletes cleanly while focused with
+// text it has not committed (the sanitizer build sees a commit on a
+// half-destroyed field).
+TEST(FocusOutCommitFilterRelease, FocusedFieldsAreDeletedWithoutCommitting) {
+    QWidget window;
+    auto* delay = new DelayField(100, &window);
+    int committed = 0;
+    QObject::connect(delay, &DelayField::delayCommitted, [&committed] { ++committed; });
+    showAndFocus(window, delay);
+    QTest::keyClicks(delay, "5");
+    delete delay;
+    EXPECT_EQ(committed, 0);
+}

@@ -209,6 +209,26 @@ TEST_F(DeviceReservationManagerTest, NewcomerNeverOvertakesAWaiter) {
     EXPECT_EQ(waitingNewcomer->result, Result::reserved);
 }
 
+// The shortcut for a free Device takes only a free one: never one that is
+// held, nor one already handed to a waiter that has not run yet.
+TEST_F(DeviceReservationManagerTest, TryReserveTakesOnlyAFreeDevice) {
+    std::optional<DeviceReservation> taken = manager.tryReserve(device);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_TRUE(taken->holdsDevice());
+    EXPECT_FALSE(manager.tryReserve(device).has_value());
+    EXPECT_TRUE(manager.tryReserve(otherDevice).has_value()) << "released again at once";
+
+    auto a = reserve(manager, device, true);
+    taken->release();
+    EXPECT_FALSE(manager.tryReserve(device).has_value()) << "a newcomer overtook the line";
+    drainEvents();
+    ASSERT_EQ(a->result, Result::reserved);
+    a->reservation.release();
+    EXPECT_FALSE(manager.isReserved(device));
+    EXPECT_TRUE(manager.tryReserve(device).has_value());
+    EXPECT_FALSE(manager.isReserved(device)) << "the reservation releases when it goes";
+}
+
 TEST_F(DeviceReservationManagerTest, TimeOutAndHandOverInTheSameTurnResumeOnce) {
     auto holder = hold(device);
     auto a = reserve(manager, device, true);

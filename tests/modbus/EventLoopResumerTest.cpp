@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ template <class Predicate> bool serveUntil(Predicate done) {
     return done();
 }
 
-// A coroutine that appends `name` to a trace each time it is resumed.
+// A coroutine that starts suspended and is resumed by hand or by the resumer.
 struct Traced {
     struct promise_type {
         Traced get_return_object() {
@@ -64,6 +65,87 @@ TEST(EventLoopResumerTest, ResumptionsAndCallsRunLaterInTheOrderQueued) {
               (std::vector<std::string>{"first", "second", "third", "fourth", "fifth", "sixth"}));
     EXPECT_TRUE(first.handle.done());
     EXPECT_TRUE(third.handle.done());
+}
+
+struct AfterTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        EventLoopResumer::resumeAfterTurn(handle);
+    }
+    void await_resume() const noexcept {}
+};
+
+Traced waitsForTurns(std::vector<std::string>& trace, std::string name, int turns) {
+    for (int i = 0; i < turns; ++i) {
+        trace.push_back(name);
+        co_await AfterTurn{};
+    }
+    trace.push_back(name + " done");
+}
+
+// Work that becomes due while a turn is served runs in that turn; what waits
+// for a turn of the loop runs only after the loop has delivered what was
+// posted meanwhile.
+TEST(EventLoopResumerTest, WaitsForATurnOnlyWhenAskedTo) {
+    std::vector<std::string> trace;
+    QObject context;
+    Traced looping = waitsForTurns(trace, "turn", 1);
+    EventLoopResumer::runSoon(&context, [&] {
+        trace.push_back("first");
+        looping.handle.resume(); // queues itself for after the next turn
+        QMetaObject::invokeMethod(
+            &context, [&] { trace.push_back("posted"); }, Qt::QueuedConnection);
+        EventLoopResumer::runSoon(&context, [&] { trace.push_back("same turn"); });
+    });
+
+    ASSERT_TRUE(serveUntil([&] { return looping.handle.done(); }));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"first", "turn", "same turn", "posted", "turn done"}));
+}
+
+// A callback of the event loop that resumes coroutines itself serves what
+// they queued when its scope ends, before the loop goes on, in order; what
+// waits for a turn stays queued.
+TEST(EventLoopResumerTest, ServingScopeServesWhatBecameDueAtItsEnd) {
+    std::vector<std::string> trace;
+    QObject context;
+    Traced looping = waitsForTurns(trace, "turn", 1);
+    {
+        const EventLoopResumer::ServingScope scope;
+        EventLoopResumer::runSoon(&context, [&] {
+            trace.push_back("first");
+            EventLoopResumer::runSoon(&context, [&] { trace.push_back("queued by first"); });
+        });
+        looping.handle.resume();
+        EventLoopResumer::runSoon(&context, [&] { trace.push_back("second"); });
+        EXPECT_EQ(trace, (std::vector<std::string>{"turn"}));
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"turn", "first", "second", "queued by first"}));
+    EXPECT_FALSE(looping.handle.done());
+    ASSERT_TRUE(serveUntil([&] { return looping.handle.done(); }));
+}
+
+// Work that keeps queueing more is served for a bounded time per turn: the
+// rest of the loop (here a posted call) still gets its turn.
+TEST(EventLoopResumerTest, EndlessWorkLeavesRoomForTheLoop) {
+    QObject context;
+    bool posted = false;
+    bool stop = false;
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        if (!stop) {
+            EventLoopResumer::runSoon(&context, again);
+        }
+    };
+    EventLoopResumer::runSoon(&context, again);
+    QMetaObject::invokeMethod(
+        &context, [&] { posted = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(serveUntil([&] { return posted; }));
+    stop = true;
+    EXPECT_GT(runs, 1);
+    const int before = runs;
+    ASSERT_TRUE(serveUntil([&] { return runs == before + 1; }));
 }
 
 TEST(EventLoopResumerTest, CallIsDroppedWhenItsContextGoesFirst) {

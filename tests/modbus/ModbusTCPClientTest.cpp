@@ -382,6 +382,16 @@ TEST(ModbusTCPClient, HostNameIsResolved) {
     EXPECT_TRUE(outcome.result.is<ModbusTCPResult::Success>()) << describe(outcome.result);
 }
 
+TEST(ModbusTCPClient, IPv6AddressLiteralConnects) {
+    FakeModbusServer server(FakeModbusServer::Family::ipv6);
+    server.setDefaultScript(Script().receiveRequest().reply(registersAnswer));
+    ModbusTCPClient client;
+    const Outcome outcome = perform(client, requestTo(server.port(), readRegisters, "::1"));
+    ASSERT_TRUE(outcome.result.is<ModbusTCPResult::Success>()) << describe(outcome.result);
+    EXPECT_EQ(outcome.result.get<ModbusTCPResult::Success>()->response.pdu, registersAnswer);
+    EXPECT_TRUE(server.waitForPeerClose(0, 2s));
+}
+
 // Qt does not retry a name that does not resolve: the transaction ends with
 // the lookup's answer, not at the connection time-out (".invalid" never
 // resolves).

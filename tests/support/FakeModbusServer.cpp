@@ -35,8 +35,8 @@ struct Pause {
 struct Close {};
 struct Reset {};
 
-int loopbackSocket() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int loopbackSocket(int family = AF_INET) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         throw std::runtime_error("socket() failed");
     }
@@ -52,10 +52,12 @@ sockaddr_in loopbackAddress(std::uint16_t port) {
 }
 
 std::uint16_t boundPort(int fd) {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+    return address.ss_family == AF_INET6
+               ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+               : ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
 }
 
 } // namespace
@@ -184,7 +186,7 @@ struct FakeModbusServer::State {
     }
 };
 
-FakeModbusServer::FakeModbusServer()
+FakeModbusServer::FakeModbusServer(Family family)
     : m_state(std::make_unique<State>()) {
     auto& s = *m_state;
     int pipeFds[2];
@@ -193,13 +195,21 @@ FakeModbusServer::FakeModbusServer()
     }
     s.wakeRead = pipeFds[0];
     s.wakeWrite = pipeFds[1];
-    s.listener = loopbackSocket();
+    const bool ipv6 = family == Family::ipv6;
+    s.listener = loopbackSocket(ipv6 ? AF_INET6 : AF_INET);
     const int yes = 1;
     ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     const sockaddr_in address = loopbackAddress(0);
-    if (::bind(s.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(s.listener, 64) != 0) {
-        throw std::runtime_error("bind()/listen() on 127.0.0.1 failed");
+    sockaddr_in6 address6{};
+    address6.sin6_family = AF_INET6;
+    address6.sin6_addr = in6addr_loopback;
+    const bool bound =
+        ipv6
+            ? ::bind(s.listener, reinterpret_cast<const sockaddr*>(&address6), sizeof address6) == 0
+            : ::bind(s.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!bound || ::listen(s.listener, 64) != 0) {
+        throw std::runtime_error(ipv6 ? "bind()/listen() on ::1 failed"
+                                      : "bind()/listen() on 127.0.0.1 failed");
     }
     s.port = boundPort(s.listener);
     s.acceptor = std::thread([&s] { s.acceptLoop(); });

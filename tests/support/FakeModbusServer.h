@@ -1,6 +1,6 @@
 // A small, scriptable, misbehaving Modbus TCP server for client tests.
 //
-// FakeModbusServer listens on 127.0.0.1 on a free port (port()) and serves each
+// FakeModbusServer listens on 127.0.0.1 (or ::1) on a free port (port()) and serves each
 // accepted connection on a thread of its own by running a Script: read a
 // request, send bytes (whole, in pieces, byte by byte), pause, close or reset.
 // Connection n runs the n-th script given to addConnectionScript(), later
@@ -72,7 +72,9 @@ public:
         bool resetByServer = false; // a reset step ran: the client's close cannot be seen
     };
 
-    FakeModbusServer();
+    enum class Family { ipv4, ipv6 }; // listens on 127.0.0.1 or on ::1
+
+    explicit FakeModbusServer(Family family = Family::ipv4);
     ~FakeModbusServer();
     FakeModbusServer(const FakeModbusServer&) = delete;
     FakeModbusServer& operator=(const FakeModbusServer&) = delete;

@@ -31,7 +31,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#define MAX_CLIENTS 256
+/* Room for a few hundred clients at once (the engine benchmark starts 200
+ * executions together), both in the accept queue and in the poll set. */
+#define MAX_CLIENTS 1024
+#define LISTEN_BACKLOG 1024
 
 int main(int argc, char** argv) {
     int port = 0;
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
         mapping->tab_input_registers[i] = (uint16_t)(0x8000 + i);
     }
 
-    const int listener = modbus_tcp_listen(ctx, 64);
+    const int listener = modbus_tcp_listen(ctx, LISTEN_BACKLOG);
     if (listener < 0) {
         fprintf(stderr, "listen failed: %s\n", modbus_strerror(errno));
         return 1;
