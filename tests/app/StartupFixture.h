@@ -29,7 +29,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-
 // What one launch did.
 struct Outcome {
     int exitCode = -1;
