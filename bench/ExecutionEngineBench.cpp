@@ -170,7 +170,13 @@ bool runInLoop(QCoro::Task<bool> task) {
         loop.quit();
     });
     if (!ok) {
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        // A timer of its own, gone with the call: a single-shot timer with a
+        // context would stay registered for its whole minute, and hundreds of
+        // them would slow every timer the loop registers meanwhile.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(std::chrono::seconds(60));
         loop.exec();
     }
     return ok.value_or(false);
@@ -406,7 +412,10 @@ void BM_TwoHundredDevicesAtOnce(benchmark::State& state) {
             lastCpuUs = cpuUs;
         });
         ticker.start();
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(std::chrono::seconds(60));
 
         const auto startAll = Clock::now();
         const double startAllCpuUs = threadCpuMicroseconds();
