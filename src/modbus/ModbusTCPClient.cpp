@@ -160,22 +160,24 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
 
         // Each read takes what has arrived, up to the longest frame, so a whole
         // answer usually comes in one read; bytes beyond the frame are dropped
-        // with the connection, as they would be unread. An answer cannot come
-        // before its request: the first read waits for one turn of the event
-        // loop (an answer on loopback or a fast link is there by then), and
-        // only a socket still without data is watched (watching reports what
-        // is there already).
+        // with the connection, as they would be unread. A read that finds
+        // nothing first waits one turn of the event loop (an answer on
+        // loopback or a fast link is there by then); only a socket still
+        // without data is watched (watching reports what is there already).
         std::vector<std::uint8_t> frame(ModbusTCPCodec::maximumFrameLength);
         std::size_t filled = 0;
-        std::size_t end = 0; // the frame's length, once the header has told it
-        if (!wait.watchesSocket()) {
-            if (const Outcome outcome = co_await wait.nextTurn(); outcome != Outcome::ready) {
-                co_return resultOfWait(outcome, wait);
-            }
-        }
+        std::size_t end = 0;                   // the frame's length, once the header has told it
+        bool turnTaken = wait.watchesSocket(); // a watched socket waits for its notices
         while (end == 0 || filled < end) {
             attempt = socket.receive(frame.data() + filled, frame.size() - filled);
             if (attempt.status == Attempt::wouldBlock) {
+                if (!std::exchange(turnTaken, true)) {
+                    if (const Outcome outcome = co_await wait.nextTurn();
+                        outcome != Outcome::ready) {
+                        co_return resultOfWait(outcome, wait);
+                    }
+                    continue;
+                }
                 if (!wait.watchesSocket() && !wait.watchSocket(socket.descriptor(), false)) {
                     co_return failure(wait, ClientSocket::receiveErrorText(errno));
                 }
