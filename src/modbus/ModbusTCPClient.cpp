@@ -50,6 +50,35 @@ QDeadlineTimer deadlineAfter(double seconds) {
     return QDeadlineTimer(whole, Qt::PreciseTimer);
 }
 
+// What follows lives outside the transaction's coroutine: whatever the
+// coroutine holds goes into its frame, which is allocated per transaction and
+// is cheapest kept small.
+
+// The addresses of a lookup's answer that a socket can connect to, in order.
+std::vector<ClientSocket::Address> connectableAddresses(const QHostInfo& info, std::uint16_t port) {
+    std::vector<ClientSocket::Address> result;
+    for (const QHostAddress& address : info.addresses()) {
+        if (auto usable = ClientSocket::Address::fromHostAddress(address, port)) {
+            result.push_back(*usable);
+        }
+    }
+    return result;
+}
+
+// The result that a whole answer frame gives.
+ModbusTCPResult resultOfAnswer(std::vector<std::uint8_t> frame, const ModbusTCPRequest& request,
+                               std::uint16_t transactionIdentifier) {
+    auto decoded = ModbusTCPCodec::decode(std::move(frame), request, transactionIdentifier);
+    if (const auto* error = std::get_if<ModbusTCPCodecError>(&decoded)) {
+        return invalidResponse("Invalid Modbus TCP response: " + std::string(toString(*error)));
+    }
+    auto& response = std::get<ModbusTCPResponse>(decoded);
+    if (const auto code = response.exceptionCode()) {
+        return ModbusTCPResult{ModbusTCPResult::Exception{std::move(response), *code}};
+    }
+    return ModbusTCPResult{ModbusTCPResult::Success{std::move(response)}};
+}
+
 // One whole transaction. Everything it uses is owned by its frame (passed by
 // value), because a task keeps running when its caller drops it. Each step is
 // tried at once; only one that would block waits, for the socket's next
@@ -88,12 +117,7 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
                 outcome != Outcome::ready) {
                 co_return resultOfWait(outcome, wait);
             }
-            for (const QHostAddress& address : wait.hostInfo().addresses()) {
-                if (auto usable =
-                        ClientSocket::Address::fromHostAddress(address, request.endpoint.port)) {
-                    resolved.push_back(*usable);
-                }
-            }
+            resolved = connectableAddresses(wait.hostInfo(), request.endpoint.port);
             if (resolved.empty()) {
                 co_return failure(wait, "Host not found");
             }
@@ -106,9 +130,9 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
         // reads; it starts when the request goes out.
         QDeadlineTimer responseDeadline;
         bool connected = false;
-        for (const ClientSocket::Address& address : addresses) {
+        for (std::size_t next = 0; next < addresses.size(); ++next) {
             wait.unwatchSocket();
-            attempt = socket.connect(address);
+            attempt = socket.connect(addresses[next]);
             connected = attempt.status == Attempt::done;
             if (attempt.status == Attempt::wouldBlock) {
                 // One turn of the event loop first: a connection on loopback or a
@@ -211,17 +235,7 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
         }
         frame.resize(end);
         socket.close();
-
-        auto decoded = ModbusTCPCodec::decode(std::move(frame), request, transactionIdentifier);
-        if (const auto* error = std::get_if<ModbusTCPCodecError>(&decoded)) {
-            co_return invalidResponse("Invalid Modbus TCP response: " +
-                                      std::string(toString(*error)));
-        }
-        auto& response = std::get<ModbusTCPResponse>(decoded);
-        if (const auto code = response.exceptionCode()) {
-            co_return ModbusTCPResult{ModbusTCPResult::Exception{std::move(response), *code}};
-        }
-        co_return ModbusTCPResult{ModbusTCPResult::Success{std::move(response)}};
+        co_return resultOfAnswer(std::move(frame), request, transactionIdentifier);
     } catch (const std::exception& error) {
         co_return connectionFailed(std::string("Unexpected network error: ") + error.what());
     }

@@ -54,7 +54,8 @@ void TransactionWait::unwatchSocket() {
     m_unclaimedEvents = 0;
 }
 
-TransactionWait::Awaiter TransactionWait::lookup(const QString& hostName, QDeadlineTimer deadline) {
+TransactionWait::Awaiter TransactionWait::lookup(const QString& hostName,
+                                                 const QDeadlineTimer& deadline) {
     endLookup();
     m_hostInfo.reset();
     // The answer always comes from the event loop, never from inside this call.

@@ -32,12 +32,15 @@ private:
     enum class Source { none, socket, lookup };
 
 public:
+    // The deadline is read only before the coroutine suspends (it is taken
+    // over then), so a reference is enough: awaiters live in the caller's
+    // coroutine frame, which is kept small.
     class Awaiter {
     public:
-        Awaiter(TransactionWait& owner, Source source, QDeadlineTimer deadline)
+        Awaiter(TransactionWait& owner, Source source, const QDeadlineTimer& deadline)
             : m_owner(owner)
-            , m_source(source)
-            , m_deadline(deadline) {}
+            , m_deadline(deadline)
+            , m_source(source) {}
         bool await_ready() { return m_owner.decided(m_source, m_deadline); }
         void await_suspend(std::coroutine_handle<> handle) {
             m_owner.suspend(m_source, m_deadline, handle);
@@ -46,8 +49,8 @@ public:
 
     private:
         TransactionWait& m_owner;
+        const QDeadlineTimer& m_deadline;
         Source m_source;
-        QDeadlineTimer m_deadline;
     };
 
     // Awaits one turn of the event loop: ready then, unless a stop is
@@ -88,12 +91,14 @@ public:
     void unwatchSocket();
     // co_await: ready once the watched socket reports activity (possibly
     // spurious: try again), with the epoll events in socketEvents().
-    Awaiter socketActivity(QDeadlineTimer deadline) { return {*this, Source::socket, deadline}; }
+    Awaiter socketActivity(const QDeadlineTimer& deadline) {
+        return {*this, Source::socket, deadline};
+    }
     std::uint32_t socketEvents() const { return m_socketEvents; }
 
     // co_await: ready once the lookup of `hostName` has answered, with the
     // answer in hostInfo().
-    Awaiter lookup(const QString& hostName, QDeadlineTimer deadline);
+    Awaiter lookup(const QString& hostName, const QDeadlineTimer& deadline);
     const QHostInfo& hostInfo() const { return *m_hostInfo; }
 
 protected:
