@@ -12,19 +12,22 @@
 
 #include "modbus/SocketReadinessMonitor.h"
 #include "modbus/WaitDeadlines.h"
+#include "modbus/WaitStopRelay.h"
 
 #include <QDeadlineTimer>
 #include <QHostInfo>
 #include <QObject>
+
+#include <memory>
 
 #include <coroutine>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
 
-class TransactionWait final : public QObject,
-                              private SocketReadinessListener,
-                              private WaitDeadlines::Listener {
+class TransactionWait final : private SocketReadinessListener,
+                              private WaitDeadlines::Listener,
+                              private WaitStopRelay::Entry {
 public:
     enum class Outcome { ready, timedOut, cancelled };
 
@@ -70,7 +73,7 @@ public:
     };
 
     explicit TransactionWait(std::stop_token stop);
-    ~TransactionWait() override;
+    ~TransactionWait();
     TransactionWait(const TransactionWait&) = delete;
     TransactionWait& operator=(const TransactionWait&) = delete;
 
@@ -101,17 +104,15 @@ public:
     Awaiter lookup(const QString& hostName, const QDeadlineTimer& deadline);
     const QHostInfo& hostInfo() const { return *m_hostInfo; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     struct StopRelay {
-        TransactionWait* wait;
-        void operator()() noexcept;
+        const TransactionWait* wait;
+        void operator()() const noexcept { wait->postStop(); }
     };
 
     void socketNotice(std::uint32_t events) override;
     void deadlinePassed() override;
+    void stopArrived() override;
     bool decided(Source source, const QDeadlineTimer& deadline);
     void suspend(Source source, const QDeadlineTimer& deadline, std::coroutine_handle<> handle);
     void endDeadline();
@@ -131,6 +132,7 @@ private:
     std::uint32_t m_unclaimedEvents = 0; // noticed while nobody waited
 
     int m_lookupID = -1;
+    std::unique_ptr<QObject> m_lookupContext; // while a lookup runs: its answer's receiver
     std::optional<QHostInfo> m_hostInfo;
 
     // Declared last: destroyed (in ~TransactionWait) before anything it posts to.
