@@ -17,7 +17,7 @@ RequestExecutionResult fromTransaction(ModbusTCPResult transaction, std::uint8_t
         [&](auto& c) -> R {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, ModbusTCPResult::Success>) {
-                auto parsed = parseResponse(c.response, functionCode, data);
+                auto parsed = parseResponse(std::move(c.response), functionCode, data);
                 if (auto* error = std::get_if<ResponseParseError>(&parsed)) {
                     return R::invalidResponse(error->message());
                 }
