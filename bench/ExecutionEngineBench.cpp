@@ -13,6 +13,7 @@
 // The processors are those the program may run on (run it under taskset):
 // the clients on the first, the separate-core server on the second.
 // Option of our own: --rounds=N interleaved rounds per placement (default 300).
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "engine/ExecutionManager.h"
 #include "engine/RequestExecution.h"
@@ -460,6 +461,30 @@ void BM_TwoHundredDevicesAtOnce(benchmark::State& state) {
     state.counters["processors"] = bench->processors;
 }
 
+// What an execution allocates, against a bare transaction: both one after the
+// other as the benchmarks run them, their callers included.
+void printAllocations(Bench& state) {
+    constexpr int counted = 100;
+    ModbusTCPClient client;
+    const auto count = [](auto run) {
+        AllocationCounter::Scope counting;
+        const bool ok = run();
+        return ok ? std::optional(counting.tally()) : std::nullopt;
+    };
+    const auto bare = count([&] {
+        return runInLoop(bareTransactions(client, state.clientRequest(separateCore), counted));
+    });
+    const auto engine = count([&] {
+        return runInLoop(engineRoundTrips(*state.manager, *state.request[separateCore], counted));
+    });
+    if (bare && engine) {
+        std::printf("allocations per execution %.1f (the largest %zu bytes), per bare transaction"
+                    " %.1f (the largest %zu bytes)\n",
+                    double(engine->count) / counted, engine->largest, double(bare->count) / counted,
+                    bare->largest);
+    }
+}
+
 void printSummary(const Bench& state) {
     for (int placement = 0; placement < placements; ++placement) {
         const Samples& samples = state.samples[placement];
@@ -528,6 +553,7 @@ int main(int argc, char** argv) {
                 state.clientCpu, state.serverCpus[sameCore], state.serverCpus[separateCore]);
     benchmark::RunSpecifiedBenchmarks();
     printSummary(state);
+    printAllocations(state);
     bench = nullptr;
     state.manager.reset();
     benchmark::Shutdown();
