@@ -109,13 +109,13 @@ RequestSnapshotResult buildRequestSnapshot(const DBSchemaV1::DBModelRequest& req
 }
 
 PDUBuildResult buildReadBitsPDU(const DBSchemaV1::DBModelRequest& request,
-                                std::uint8_t functionCode, const std::string& functionName) {
+                                std::uint8_t functionCode, std::string_view functionName) {
     const std::uint16_t start = request.modBusStartAddress();
     const std::uint16_t quantity = request.modBusCoilQuantity();
     if (quantity < 1 || quantity > 2000)
-        return functionName + " quantity must be between 1 and 2000.";
+        return std::string(functionName) + " quantity must be between 1 and 2000.";
     if (!rangeFits(start, quantity))
-        return functionName + " address range exceeds the available addresses.";
+        return std::string(functionName) + " address range exceeds the available addresses.";
     ModbusOperation operation{functionCode, {}};
     operation.data.reserve(4);
     appendBigEndian16(operation.data, start);
