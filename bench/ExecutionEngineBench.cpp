@@ -13,6 +13,7 @@
 // The processors are those the program may run on (run it under taskset):
 // the clients on the first, the separate-core server on the second.
 // Option of our own: --rounds=N interleaved rounds per placement (default 300).
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "engine/ExecutionManager.h"
 #include "engine/RequestExecution.h"
@@ -170,7 +171,13 @@ bool runInLoop(QCoro::Task<bool> task) {
         loop.quit();
     });
     if (!ok) {
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        // A timer of its own, gone with the call: a single-shot timer with a
+        // context would stay registered for its whole minute, and hundreds of
+        // them would slow every timer the loop registers meanwhile.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(std::chrono::seconds(60));
         loop.exec();
     }
     return ok.value_or(false);
@@ -406,7 +413,10 @@ void BM_TwoHundredDevicesAtOnce(benchmark::State& state) {
             lastCpuUs = cpuUs;
         });
         ticker.start();
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(std::chrono::seconds(60));
 
         const auto startAll = Clock::now();
         const double startAllCpuUs = threadCpuMicroseconds();
@@ -449,6 +459,30 @@ void BM_TwoHundredDevicesAtOnce(benchmark::State& state) {
     state.counters["its_cpu_ms"] = longestStallCpuMs;
     state.counters["start_200_ms"] = longestStartMs;
     state.counters["processors"] = bench->processors;
+}
+
+// What an execution allocates, against a bare transaction: both one after the
+// other as the benchmarks run them, their callers included.
+void printAllocations(Bench& state) {
+    constexpr int counted = 100;
+    ModbusTCPClient client;
+    const auto count = [](auto run) {
+        AllocationCounter::Scope counting;
+        const bool ok = run();
+        return ok ? std::optional(counting.tally()) : std::nullopt;
+    };
+    const auto bare = count([&] {
+        return runInLoop(bareTransactions(client, state.clientRequest(separateCore), counted));
+    });
+    const auto engine = count([&] {
+        return runInLoop(engineRoundTrips(*state.manager, *state.request[separateCore], counted));
+    });
+    if (bare && engine) {
+        std::printf("allocations per execution %.1f (the largest %zu bytes), per bare transaction"
+                    " %.1f (the largest %zu bytes)\n",
+                    double(engine->count) / counted, engine->largest, double(bare->count) / counted,
+                    bare->largest);
+    }
 }
 
 void printSummary(const Bench& state) {
@@ -519,6 +553,7 @@ int main(int argc, char** argv) {
                 state.clientCpu, state.serverCpus[sameCore], state.serverCpus[separateCore]);
     benchmark::RunSpecifiedBenchmarks();
     printSummary(state);
+    printAllocations(state);
     bench = nullptr;
     state.manager.reset();
     benchmark::Shutdown();

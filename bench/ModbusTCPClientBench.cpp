@@ -14,6 +14,7 @@
 // Set QT_NO_GLIB=1 to measure with Qt's own event dispatcher instead of GLib.
 #include "modbus/ModbusTCPClient.h"
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "support/LibmodbusServer.h"
 
@@ -238,6 +239,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    {
+        // What a transaction allocates on our side, this benchmark's caller included.
+        constexpr int counted = 100;
+        ModbusTCPClient client;
+        AllocationCounter::Scope counting;
+        if (!transactions(ours, client, serverPorts[separateCore], counted)) {
+            return 1;
+        }
+        std::printf("ours: %.1f allocations per transaction, the largest %zu bytes\n",
+                    double(counting.tally().count) / counted, counting.tally().largest);
+    }
     for (int placement = 0; rounds > 0 && placement < placements; ++placement) {
         const auto medians = interleaved(serverPorts[placement], rounds);
         if (!medians) {

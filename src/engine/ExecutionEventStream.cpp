@@ -37,6 +37,7 @@ void ExecutionEventChannel::finish() {
 
 void ExecutionEventChannel::wakeConsumer() {
     if (m_consumer) {
+        m_consumerWoken = true;
         EventLoopResumer::resumeSoon(std::exchange(m_consumer, {}));
     }
 }
@@ -44,29 +45,38 @@ void ExecutionEventChannel::wakeConsumer() {
 ExecutionEventStream::ExecutionEventStream(std::shared_ptr<ExecutionEventChannel> channel)
     : m_channel(std::move(channel)) {}
 
-QCoro::Task<std::optional<ExecutionEvent>> ExecutionEventStream::next() {
-    // The coroutine holds the channel itself, so it does not depend on this stream object.
-    const auto channel = m_channel;
-    if (!channel) {
-        co_return std::nullopt;
+ExecutionEventStream::NextEvent::~NextEvent() {
+    // A reader destroyed while it waits (its coroutine dropped) is no longer
+    // the one to wake.
+    if (m_waiting && m_channel && m_channel->m_consumer == m_waiting) {
+        m_channel->m_consumer = {};
     }
-    for (;;) {
-        if (auto event = channel->take()) {
-            co_return event;
-        }
-        if (channel->m_finished || channel->m_consumer) {
-            co_return std::nullopt;
-        }
-        struct Wake {
-            ExecutionEventChannel& channel;
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> handle) noexcept {
-                channel.m_consumer = handle;
-            }
-            void await_resume() const noexcept {}
-        };
-        co_await Wake{*channel};
+}
+
+bool ExecutionEventStream::NextEvent::await_ready() noexcept {
+    if (!m_channel) {
+        return true;
     }
+    if (m_channel->hasReader()) {
+        m_refused = true;
+        return true;
+    }
+    return m_channel->bufferedCount() > 0 || m_channel->m_finished;
+}
+
+void ExecutionEventStream::NextEvent::await_suspend(std::coroutine_handle<> handle) noexcept {
+    m_waiting = handle;
+    m_channel->m_consumer = handle;
+}
+
+std::optional<ExecutionEvent> ExecutionEventStream::NextEvent::await_resume() {
+    m_waiting = {};
+    if (!m_channel || m_refused) {
+        return std::nullopt;
+    }
+    // Woken only by an event or the end: an empty buffer now is the end.
+    m_channel->m_consumerWoken = false;
+    return m_channel->take();
 }
 
 bool ExecutionEventStream::atEnd() const {

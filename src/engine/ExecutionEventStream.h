@@ -6,12 +6,11 @@
 
 #include "engine/ExecutionEvent.h"
 
-#include <QCoroTask>
-
 #include <coroutine>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Both sides of one stream. Main thread only.
@@ -29,6 +28,8 @@ private:
     friend class ExecutionEventStream;
     void wakeConsumer();
     std::optional<ExecutionEvent> take();
+    // A reader waits, or has been woken and not yet resumed.
+    bool hasReader() const { return m_consumer || m_consumerWoken; }
 
     // Unread events are m_buffer[m_head..]: a stream holds a handful at most,
     // so a vector that is emptied whenever it has been read through is enough.
@@ -38,6 +39,7 @@ private:
     // The consumer suspended in next(), resumed from the event loop (never
     // inside send or finish) when an event or the end arrives.
     std::coroutine_handle<> m_consumer;
+    bool m_consumerWoken = false;
 };
 
 // The receiving side, handed out once per execution. Move-only.
@@ -49,11 +51,32 @@ public:
     ExecutionEventStream(const ExecutionEventStream&) = delete;
     ExecutionEventStream& operator=(const ExecutionEventStream&) = delete;
 
-    // The next event, or none at the end of the stream. Returns at once when
-    // an event is buffered or the stream has ended; otherwise waits and
-    // resumes from the event loop. One reader at a time: a second next()
-    // while another one waits returns none at once.
-    QCoro::Task<std::optional<ExecutionEvent>> next();
+    // Awaits the next event of a stream: an awaiter of its own rather than a
+    // task, so that reading an event allocates nothing. It holds the channel,
+    // so it does not depend on the stream object it came from.
+    class NextEvent {
+    public:
+        explicit NextEvent(std::shared_ptr<ExecutionEventChannel> channel)
+            : m_channel(std::move(channel)) {}
+        NextEvent(NextEvent&&) noexcept = default;
+        NextEvent& operator=(NextEvent&&) = delete;
+        ~NextEvent();
+
+        bool await_ready() noexcept;
+        void await_suspend(std::coroutine_handle<> handle) noexcept;
+        std::optional<ExecutionEvent> await_resume();
+
+    private:
+        std::shared_ptr<ExecutionEventChannel> m_channel;
+        std::coroutine_handle<> m_waiting; // while suspended
+        bool m_refused = false;            // another reader was there first
+    };
+
+    // co_await: the next event, or none at the end of the stream. Ready at
+    // once when an event is buffered or the stream has ended; otherwise waits
+    // and resumes from the event loop. One reader at a time: a second next()
+    // while another one waits (or has been woken) is none at once.
+    NextEvent next() { return NextEvent(m_channel); }
 
     // The stream has ended and every buffered event has been read.
     bool atEnd() const;

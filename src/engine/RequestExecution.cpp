@@ -17,7 +17,7 @@ RequestExecutionResult fromTransaction(ModbusTCPResult transaction, std::uint8_t
         [&](auto& c) -> R {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, ModbusTCPResult::Success>) {
-                auto parsed = parseResponse(c.response, functionCode, data);
+                auto parsed = parseResponse(std::move(c.response), functionCode, data);
                 if (auto* error = std::get_if<ResponseParseError>(&parsed)) {
                     return R::invalidResponse(error->message());
                 }
@@ -49,6 +49,71 @@ ModbusTCPRequest transactionRequest(const RequestExecutionSnapshot& snapshot,
     return request;
 }
 
+// The result of a reservation that was not made.
+RequestExecutionResult refusal(DeviceReservationResult reservation,
+                               const ExecutionContext& context) {
+    using R = RequestExecutionResult;
+    switch (reservation) {
+    case DeviceReservationResult::busy:
+        return context.isCancelled() ? R::cancelled() : R::deviceBusy();
+    case DeviceReservationResult::timedOut:
+        return context.isCancelled() ? R::cancelled() : R::deviceBusyTimeout();
+    case DeviceReservationResult::cancelled:
+    case DeviceReservationResult::reserved:
+        break;
+    }
+    return R::cancelled();
+}
+
+// What executeRequest awaits is started by the two functions below, so that
+// their arguments and temporaries stay out of its coroutine frame: every
+// execution allocates one, and one past about 1 KiB leaves the allocator's
+// fast path.
+
+// Takes the snapshot's Device into `attempt` when it is free (and the
+// execution not cancelled).
+bool takeFreeDevice(const ExecutionContext& context, const RequestExecutionSnapshot& snapshot,
+                    DeviceReservationAttempt& attempt) {
+    if (context.isCancelled()) {
+        return false;
+    }
+    auto reservation = context.reservations->tryReserve(snapshot.device.deviceID);
+    if (!reservation) {
+        return false;
+    }
+    attempt = {DeviceReservationResult::reserved, std::move(*reservation)};
+    return true;
+}
+
+// The coroutine that refuses a held Device, or waits in line for it.
+QCoro::Task<DeviceReservationAttempt> waitForDevice(const ExecutionContext& context,
+                                                    const RequestExecutionSnapshot& snapshot,
+                                                    bool waitIfBusy) {
+    return context.reservations->reserve(snapshot.device.deviceID, waitIfBusy, context.stop);
+}
+
+// The snapshot's one transaction.
+QCoro::Task<ModbusTCPResult> startTransaction(const ExecutionContext& context,
+                                              const RequestExecutionSnapshot& snapshot) {
+    const ModbusOperation& operation = snapshot.operation;
+    return context.client->performTransaction(
+        transactionRequest(snapshot, operation.functionCode, operation.data), context.stop);
+}
+
+// A Read Device Identification on a reserved Device. It takes its arguments
+// by reference: the caller awaits it at once and outlives it.
+QCoro::Task<RequestExecutionResult> identifyDevice(const ExecutionContext& context,
+                                                   const RequestExecutionSnapshot& snapshot) {
+    // Named, not a temporary of the co_await expression: gcc 12 can destroy
+    // such temporaries of a coroutine call twice.
+    const ModbusRequestPerformer perform = [context](const RequestExecutionSnapshot& device,
+                                                     std::uint8_t functionCode,
+                                                     std::vector<std::uint8_t> data) {
+        return performModbusRequest(context, device, functionCode, std::move(data));
+    };
+    co_return co_await executeDeviceIdentification(snapshot, perform, context.stop);
+}
+
 } // namespace
 
 QCoro::Task<RequestExecutionResult>
@@ -57,23 +122,11 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
     // A free Device is taken at once; only a held one needs the coroutine
     // that refuses or waits in line.
     DeviceReservationAttempt attempt;
-    if (auto reservation = context.isCancelled()
-                               ? std::nullopt
-                               : context.reservations->tryReserve(snapshot.device.deviceID)) {
-        attempt = {DeviceReservationResult::reserved, std::move(*reservation)};
-    } else {
-        attempt = co_await context.reservations->reserve(snapshot.device.deviceID, waitIfBusy,
-                                                         context.stop);
+    if (!takeFreeDevice(context, snapshot, attempt)) {
+        attempt = co_await waitForDevice(context, snapshot, waitIfBusy);
     }
-    switch (attempt.result) {
-    case DeviceReservationResult::busy:
-        co_return context.isCancelled() ? R::cancelled() : R::deviceBusy();
-    case DeviceReservationResult::timedOut:
-        co_return context.isCancelled() ? R::cancelled() : R::deviceBusyTimeout();
-    case DeviceReservationResult::cancelled:
-        co_return R::cancelled();
-    case DeviceReservationResult::reserved:
-        break;
+    if (attempt.result != DeviceReservationResult::reserved) {
+        co_return refusal(attempt.result, context);
     }
 
     // From here every path passes through the one release below (and the
@@ -81,24 +134,13 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
     R result = R::cancelled();
     if (!context.isCancelled()) {
         if (snapshot.operation.functionCode == readDeviceIdentificationFunctionCode) {
-            // Named, not a temporary of the co_await expression: gcc 12 can
-            // destroy such temporaries of a coroutine call twice.
-            const ModbusRequestPerformer perform = [context](const RequestExecutionSnapshot& device,
-                                                             std::uint8_t functionCode,
-                                                             std::vector<std::uint8_t> data) {
-                return performModbusRequest(context, device, functionCode, std::move(data));
-            };
-            result = co_await executeDeviceIdentification(snapshot, perform, context.stop);
+            result = co_await identifyDevice(context, snapshot);
         } else {
             // The one transaction, awaited right here rather than through
             // performModbusRequest: a coroutine less to pass through.
-            const ModbusOperation& operation = snapshot.operation;
-            ModbusTCPRequest request =
-                transactionRequest(snapshot, operation.functionCode, operation.data);
-            ModbusTCPResult transaction =
-                co_await context.client->performTransaction(std::move(request), context.stop);
-            result =
-                fromTransaction(std::move(transaction), operation.functionCode, operation.data);
+            ModbusTCPResult transaction = co_await startTransaction(context, snapshot);
+            result = fromTransaction(std::move(transaction), snapshot.operation.functionCode,
+                                     snapshot.operation.data);
         }
     }
     if (context.isCancelled()) {

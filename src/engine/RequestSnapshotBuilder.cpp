@@ -5,6 +5,8 @@
 #include "model/DBModelRequest.h"
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,14 +27,15 @@ void appendBigEndian16(std::vector<std::uint8_t>& data, std::uint16_t value) {
 
 // Codes 3 and 4 share their checks and layout; only the name in the sentences differs.
 PDUBuildResult buildReadRegistersPDU(const DBModelRequest& request, std::uint8_t functionCode,
-                                     const std::string& name) {
+                                     std::string_view name) {
     const std::uint16_t start = request.modBusRegisterStartAddress();
     const std::uint16_t quantity = request.modBusRegisterQuantity();
     if (quantity < 1 || quantity > 125)
-        return name + " quantity must be between 1 and 125.";
+        return std::string(name) + " quantity must be between 1 and 125.";
     if (!rangeFits(start, quantity))
-        return name + " address range exceeds the available addresses.";
+        return std::string(name) + " address range exceeds the available addresses.";
     ModbusOperation operation{functionCode, {}};
+    operation.data.reserve(4);
     appendBigEndian16(operation.data, start);
     operation.data.push_back(0x00); // quantity high byte: the limit keeps it below 256
     operation.data.push_back(static_cast<std::uint8_t>(quantity));
@@ -106,14 +109,15 @@ RequestSnapshotResult buildRequestSnapshot(const DBSchemaV1::DBModelRequest& req
 }
 
 PDUBuildResult buildReadBitsPDU(const DBSchemaV1::DBModelRequest& request,
-                                std::uint8_t functionCode, const std::string& functionName) {
+                                std::uint8_t functionCode, std::string_view functionName) {
     const std::uint16_t start = request.modBusStartAddress();
     const std::uint16_t quantity = request.modBusCoilQuantity();
     if (quantity < 1 || quantity > 2000)
-        return functionName + " quantity must be between 1 and 2000.";
+        return std::string(functionName) + " quantity must be between 1 and 2000.";
     if (!rangeFits(start, quantity))
-        return functionName + " address range exceeds the available addresses.";
+        return std::string(functionName) + " address range exceeds the available addresses.";
     ModbusOperation operation{functionCode, {}};
+    operation.data.reserve(4);
     appendBigEndian16(operation.data, start);
     appendBigEndian16(operation.data, quantity);
     return operation;
@@ -129,6 +133,7 @@ PDUBuildResult buildReadInputRegistersPDU(const DBSchemaV1::DBModelRequest& requ
 
 PDUBuildResult buildWriteSingleCoilPDU(const DBSchemaV1::DBModelRequest& request) {
     ModbusOperation operation{5, {}};
+    operation.data.reserve(4);
     appendBigEndian16(operation.data, request.modBusAddress());
     operation.data.push_back(request.modBusCoilState() ? 0xFF : 0x00);
     operation.data.push_back(0x00);
@@ -137,6 +142,7 @@ PDUBuildResult buildWriteSingleCoilPDU(const DBSchemaV1::DBModelRequest& request
 
 PDUBuildResult buildWriteSingleRegisterPDU(const DBSchemaV1::DBModelRequest& request) {
     ModbusOperation operation{6, {}};
+    operation.data.reserve(4);
     appendBigEndian16(operation.data, request.modBusRegisterAddress());
     appendBigEndian16(operation.data, request.modBusRegisterValue());
     return operation;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace DBSchemaV1 {
@@ -28,7 +29,7 @@ using PDUBuildResult = std::variant<ModbusOperation, std::string>;
 
 // Codes 1 and 2; functionName begins the sentences ("Read Coils", "Read Discrete Inputs").
 PDUBuildResult buildReadBitsPDU(const DBSchemaV1::DBModelRequest& request,
-                                std::uint8_t functionCode, const std::string& functionName);
+                                std::uint8_t functionCode, std::string_view functionName);
 PDUBuildResult buildReadHoldingRegistersPDU(const DBSchemaV1::DBModelRequest& request);
 PDUBuildResult buildReadInputRegistersPDU(const DBSchemaV1::DBModelRequest& request);
 PDUBuildResult buildWriteSingleCoilPDU(const DBSchemaV1::DBModelRequest& request);

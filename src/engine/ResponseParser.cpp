@@ -43,7 +43,7 @@ bool isValidConformityLevel(std::uint8_t level) {
 
 } // namespace
 
-ResponseParseResult parseResponse(const ModbusTCPResponse& response, std::uint8_t functionCode,
+ResponseParseResult parseResponse(ModbusTCPResponse response, std::uint8_t functionCode,
                                   std::span<const std::uint8_t> requestData) {
     const Bytes pdu(response.pdu);
     if (pdu.empty())
@@ -56,7 +56,8 @@ ResponseParseResult parseResponse(const ModbusTCPResponse& response, std::uint8_
         if (!code)
             return ResponseParseError::malformed("Malformed Modbus exception response.");
         return ParsedModbusResponse{ModbusResponseType::exception(*code),
-                                    ModbusResponseData{ModbusResponseData::None{}}, response};
+                                    ModbusResponseData{ModbusResponseData::None{}},
+                                    std::move(response)};
     }
 
     if (pdu[0] != functionCode)
@@ -87,7 +88,7 @@ ResponseParseResult parseResponse(const ModbusTCPResponse& response, std::uint8_
     if (auto* error = std::get_if<ResponseParseError>(&data))
         return std::move(*error);
     return ParsedModbusResponse{ModbusResponseType::normal(),
-                                std::get<ModbusResponseData>(std::move(data)), response};
+                                std::get<ModbusResponseData>(std::move(data)), std::move(response)};
 }
 
 // The sentences name Read Coils for code 2 as well.
@@ -117,17 +118,18 @@ ResponseDataResult parseReadBitsResponse(std::span<const std::uint8_t> pdu,
 ResponseDataResult parseReadRegistersResponse(std::uint8_t functionCode,
                                               std::span<const std::uint8_t> pdu,
                                               std::span<const std::uint8_t> requestData) {
-    const std::string name = functionCode == 4 ? "Read Input Registers" : "Read Holding Registers";
+    // Only the refusals use the name: no string is made on the way to a result.
+    const char* const name = functionCode == 4 ? "Read Input Registers" : "Read Holding Registers";
     if (requestData.size() != 4)
         return invalidLength();
     const std::uint16_t quantity = bigEndian16(requestData, 2);
     if (quantity < 1 || quantity > 125)
-        return malformed("Invalid " + name + " quantity in request.");
+        return malformed(std::string("Invalid ") + name + " quantity in request.");
     if (pdu.size() < 2)
         return invalidLength();
     const std::size_t byteCount = pdu[1];
     if (byteCount != 2u * quantity)
-        return malformed(name + " response has an unexpected byte count.");
+        return malformed(std::string(name) + " response has an unexpected byte count.");
     if (pdu.size() != byteCount + 2)
         return invalidLength();
 

@@ -16,8 +16,9 @@
 using ResponseParseResult = std::variant<ParsedModbusResponse, ResponseParseError>;
 
 // functionCode and requestData are the ModbusOperation that was sent (requestData
-// without the function code).
-ResponseParseResult parseResponse(const ModbusTCPResponse& response, std::uint8_t functionCode,
+// without the function code). The response is taken by value: the parsed
+// response keeps it, and a caller that is done with its own moves it in.
+ResponseParseResult parseResponse(ModbusTCPResponse response, std::uint8_t functionCode,
                                   std::span<const std::uint8_t> requestData);
 
 // The per-code parsers behind parseResponse. pdu is the whole response PDU (byte 0

@@ -18,7 +18,7 @@ std::optional<ClientSocket::Address> ClientSocket::Address::fromLiteral(const st
     // The common case without a detour through QString: a dotted IPv4
     // address, which QHostAddress reads the same way.
     Address result;
-    auto& in = reinterpret_cast<sockaddr_in&>(result.storage);
+    auto& in = result.storage.v4;
     if (inet_pton(AF_INET, host.c_str(), &in.sin_addr) == 1) {
         in.sin_family = AF_INET;
         in.sin_port = htons(port);
@@ -36,7 +36,7 @@ std::optional<ClientSocket::Address>
 ClientSocket::Address::fromHostAddress(const QHostAddress& address, std::uint16_t port) {
     Address result;
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto& in = reinterpret_cast<sockaddr_in&>(result.storage);
+        auto& in = result.storage.v4;
         in.sin_family = AF_INET;
         in.sin_port = htons(port);
         in.sin_addr.s_addr = htonl(address.toIPv4Address());
@@ -44,7 +44,7 @@ ClientSocket::Address::fromHostAddress(const QHostAddress& address, std::uint16_
         return result;
     }
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto& in6 = reinterpret_cast<sockaddr_in6&>(result.storage);
+        auto& in6 = result.storage.v6;
         in6.sin6_family = AF_INET6;
         in6.sin6_port = htons(port);
         const Q_IPV6ADDR bytes = address.toIPv6Address();
@@ -93,14 +93,14 @@ void ClientSocket::close() {
 
 ClientSocket::Attempt ClientSocket::connect(const Address& address) {
     close();
-    m_fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_fd = ::socket(address.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
         return {Attempt::failed, errno, 0};
     }
     // Requests are single small frames: no waiting to gather more.
     const int one = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
+    if (::connect(m_fd, address.data(), address.length) == 0) {
         return {};
     }
     return Attempt::fromErrno(errno == EINTR ? EINPROGRESS : errno);

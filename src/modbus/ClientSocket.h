@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -25,9 +26,18 @@ public:
     };
 
     // Where to connect: an IPv4 or IPv6 socket address with its port.
+    // Sized for these two families alone (not sockaddr_storage), so that it
+    // keeps a transaction's coroutine frame small.
     struct Address {
-        sockaddr_storage storage{};
+        union Storage {
+            sockaddr generic;
+            sockaddr_in v4;
+            sockaddr_in6 v6;
+        } storage{};
         socklen_t length = 0;
+
+        sa_family_t family() const { return storage.generic.sa_family; }
+        const sockaddr* data() const { return &storage.generic; }
 
         // `host` read as an address literal the way QHostAddress reads it
         // (IPv6 scope included); none when it is not one (a host name).

@@ -50,6 +50,35 @@ QDeadlineTimer deadlineAfter(double seconds) {
     return QDeadlineTimer(whole, Qt::PreciseTimer);
 }
 
+// What follows lives outside the transaction's coroutine: whatever the
+// coroutine holds goes into its frame, which is allocated per transaction and
+// is cheapest kept small.
+
+// The addresses of a lookup's answer that a socket can connect to, in order.
+std::vector<ClientSocket::Address> connectableAddresses(const QHostInfo& info, std::uint16_t port) {
+    std::vector<ClientSocket::Address> result;
+    for (const QHostAddress& address : info.addresses()) {
+        if (auto usable = ClientSocket::Address::fromHostAddress(address, port)) {
+            result.push_back(*usable);
+        }
+    }
+    return result;
+}
+
+// The result that a whole answer frame gives.
+ModbusTCPResult resultOfAnswer(std::vector<std::uint8_t> frame, const ModbusTCPRequest& request,
+                               std::uint16_t transactionIdentifier) {
+    auto decoded = ModbusTCPCodec::decode(std::move(frame), request, transactionIdentifier);
+    if (const auto* error = std::get_if<ModbusTCPCodecError>(&decoded)) {
+        return invalidResponse("Invalid Modbus TCP response: " + std::string(toString(*error)));
+    }
+    auto& response = std::get<ModbusTCPResponse>(decoded);
+    if (const auto code = response.exceptionCode()) {
+        return ModbusTCPResult{ModbusTCPResult::Exception{std::move(response), *code}};
+    }
+    return ModbusTCPResult{ModbusTCPResult::Success{std::move(response)}};
+}
+
 // One whole transaction. Everything it uses is owned by its frame (passed by
 // value), because a task keeps running when its caller drops it. Each step is
 // tried at once; only one that would block waits, for the socket's next
@@ -88,12 +117,7 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
                 outcome != Outcome::ready) {
                 co_return resultOfWait(outcome, wait);
             }
-            for (const QHostAddress& address : wait.hostInfo().addresses()) {
-                if (auto usable =
-                        ClientSocket::Address::fromHostAddress(address, request.endpoint.port)) {
-                    resolved.push_back(*usable);
-                }
-            }
+            resolved = connectableAddresses(wait.hostInfo(), request.endpoint.port);
             if (resolved.empty()) {
                 co_return failure(wait, "Host not found");
             }
@@ -106,9 +130,9 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
         // reads; it starts when the request goes out.
         QDeadlineTimer responseDeadline;
         bool connected = false;
-        for (const ClientSocket::Address& address : addresses) {
+        for (std::size_t next = 0; next < addresses.size(); ++next) {
             wait.unwatchSocket();
-            attempt = socket.connect(address);
+            attempt = socket.connect(addresses[next]);
             connected = attempt.status == Attempt::done;
             if (attempt.status == Attempt::wouldBlock) {
                 // One turn of the event loop first: a connection on loopback or a
@@ -160,22 +184,24 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
 
         // Each read takes what has arrived, up to the longest frame, so a whole
         // answer usually comes in one read; bytes beyond the frame are dropped
-        // with the connection, as they would be unread. An answer cannot come
-        // before its request: the first read waits for one turn of the event
-        // loop (an answer on loopback or a fast link is there by then), and
-        // only a socket still without data is watched (watching reports what
-        // is there already).
+        // with the connection, as they would be unread. A read that finds
+        // nothing first waits one turn of the event loop (an answer on
+        // loopback or a fast link is there by then); only a socket still
+        // without data is watched (watching reports what is there already).
         std::vector<std::uint8_t> frame(ModbusTCPCodec::maximumFrameLength);
         std::size_t filled = 0;
-        std::size_t end = 0; // the frame's length, once the header has told it
-        if (!wait.watchesSocket()) {
-            if (const Outcome outcome = co_await wait.nextTurn(); outcome != Outcome::ready) {
-                co_return resultOfWait(outcome, wait);
-            }
-        }
+        std::size_t end = 0;                   // the frame's length, once the header has told it
+        bool turnTaken = wait.watchesSocket(); // a watched socket waits for its notices
         while (end == 0 || filled < end) {
             attempt = socket.receive(frame.data() + filled, frame.size() - filled);
             if (attempt.status == Attempt::wouldBlock) {
+                if (!std::exchange(turnTaken, true)) {
+                    if (const Outcome outcome = co_await wait.nextTurn();
+                        outcome != Outcome::ready) {
+                        co_return resultOfWait(outcome, wait);
+                    }
+                    continue;
+                }
                 if (!wait.watchesSocket() && !wait.watchSocket(socket.descriptor(), false)) {
                     co_return failure(wait, ClientSocket::receiveErrorText(errno));
                 }
@@ -209,17 +235,7 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
         }
         frame.resize(end);
         socket.close();
-
-        auto decoded = ModbusTCPCodec::decode(std::move(frame), request, transactionIdentifier);
-        if (const auto* error = std::get_if<ModbusTCPCodecError>(&decoded)) {
-            co_return invalidResponse("Invalid Modbus TCP response: " +
-                                      std::string(toString(*error)));
-        }
-        auto& response = std::get<ModbusTCPResponse>(decoded);
-        if (const auto code = response.exceptionCode()) {
-            co_return ModbusTCPResult{ModbusTCPResult::Exception{std::move(response), *code}};
-        }
-        co_return ModbusTCPResult{ModbusTCPResult::Success{std::move(response)}};
+        co_return resultOfAnswer(std::move(frame), request, transactionIdentifier);
     } catch (const std::exception& error) {
         co_return connectionFailed(std::string("Unexpected network error: ") + error.what());
     }

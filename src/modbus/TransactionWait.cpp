@@ -2,27 +2,11 @@
 
 #include "modbus/EventLoopResumer.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <utility>
 
-namespace {
-
-QEvent::Type stopEventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-} // namespace
-
-void TransactionWait::StopRelay::operator()() noexcept {
-    // A stop may be requested on any thread: only post to our thread here.
-    QCoreApplication::postEvent(wait, new QEvent(stopEventType()));
-}
-
 TransactionWait::TransactionWait(std::stop_token stop)
-    : m_stop(std::move(stop)) {
+    : WaitStopRelay::Entry(WaitStopRelay::forThisThread())
+    , m_stop(std::move(stop)) {
     if (m_stop.stop_possible()) {
         m_stopCallback.emplace(m_stop, StopRelay{this});
     }
@@ -54,18 +38,21 @@ void TransactionWait::unwatchSocket() {
     m_unclaimedEvents = 0;
 }
 
-TransactionWait::Awaiter TransactionWait::lookup(const QString& hostName, QDeadlineTimer deadline) {
+TransactionWait::Awaiter TransactionWait::lookup(const QString& hostName,
+                                                 const QDeadlineTimer& deadline) {
     endLookup();
     m_hostInfo.reset();
     // The answer always comes from the event loop, never from inside this call.
-    m_lookupID = QHostInfo::lookupHost(hostName, this, [this](const QHostInfo& info) {
-        m_lookupID = -1;
-        m_hostInfo = info;
-        if (m_waitingFor == Source::lookup) {
-            const EventLoopResumer::ServingScope serving;
-            settle(Outcome::ready);
-        }
-    });
+    m_lookupContext = std::make_unique<QObject>();
+    m_lookupID =
+        QHostInfo::lookupHost(hostName, m_lookupContext.get(), [this](const QHostInfo& info) {
+            m_lookupID = -1;
+            m_hostInfo = info;
+            if (m_waitingFor == Source::lookup) {
+                const EventLoopResumer::ServingScope serving;
+                settle(Outcome::ready);
+            }
+        });
     return {*this, Source::lookup, deadline};
 }
 
@@ -73,6 +60,8 @@ void TransactionWait::endLookup() {
     if (m_lookupID >= 0) {
         QHostInfo::abortHostLookup(std::exchange(m_lookupID, -1));
     }
+    // An answer already on its way is dropped with its receiver.
+    m_lookupContext.reset();
 }
 
 void TransactionWait::socketNotice(std::uint32_t events) {
@@ -133,15 +122,11 @@ void TransactionWait::deadlinePassed() {
     EventLoopResumer::resumeAfterTurn(std::exchange(m_handle, {}));
 }
 
-bool TransactionWait::event(QEvent* event) {
-    if (event->type() == stopEventType()) {
-        if (m_waitingFor != Source::none) {
-            const EventLoopResumer::ServingScope serving;
-            settle(Outcome::cancelled);
-        }
-        return true;
+void TransactionWait::stopArrived() {
+    if (m_waitingFor != Source::none) {
+        const EventLoopResumer::ServingScope serving;
+        settle(Outcome::cancelled);
     }
-    return QObject::event(event);
 }
 
 void TransactionWait::settle(Outcome outcome) {

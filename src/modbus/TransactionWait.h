@@ -12,19 +12,22 @@
 
 #include "modbus/SocketReadinessMonitor.h"
 #include "modbus/WaitDeadlines.h"
+#include "modbus/WaitStopRelay.h"
 
 #include <QDeadlineTimer>
 #include <QHostInfo>
 #include <QObject>
+
+#include <memory>
 
 #include <coroutine>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
 
-class TransactionWait final : public QObject,
-                              private SocketReadinessListener,
-                              private WaitDeadlines::Listener {
+class TransactionWait final : private SocketReadinessListener,
+                              private WaitDeadlines::Listener,
+                              private WaitStopRelay::Entry {
 public:
     enum class Outcome { ready, timedOut, cancelled };
 
@@ -32,12 +35,15 @@ private:
     enum class Source { none, socket, lookup };
 
 public:
+    // The deadline is read only before the coroutine suspends (it is taken
+    // over then), so a reference is enough: awaiters live in the caller's
+    // coroutine frame, which is kept small.
     class Awaiter {
     public:
-        Awaiter(TransactionWait& owner, Source source, QDeadlineTimer deadline)
+        Awaiter(TransactionWait& owner, Source source, const QDeadlineTimer& deadline)
             : m_owner(owner)
-            , m_source(source)
-            , m_deadline(deadline) {}
+            , m_deadline(deadline)
+            , m_source(source) {}
         bool await_ready() { return m_owner.decided(m_source, m_deadline); }
         void await_suspend(std::coroutine_handle<> handle) {
             m_owner.suspend(m_source, m_deadline, handle);
@@ -46,8 +52,8 @@ public:
 
     private:
         TransactionWait& m_owner;
+        const QDeadlineTimer& m_deadline;
         Source m_source;
-        QDeadlineTimer m_deadline;
     };
 
     // Awaits one turn of the event loop: ready then, unless a stop is
@@ -67,7 +73,7 @@ public:
     };
 
     explicit TransactionWait(std::stop_token stop);
-    ~TransactionWait() override;
+    ~TransactionWait();
     TransactionWait(const TransactionWait&) = delete;
     TransactionWait& operator=(const TransactionWait&) = delete;
 
@@ -88,25 +94,25 @@ public:
     void unwatchSocket();
     // co_await: ready once the watched socket reports activity (possibly
     // spurious: try again), with the epoll events in socketEvents().
-    Awaiter socketActivity(QDeadlineTimer deadline) { return {*this, Source::socket, deadline}; }
+    Awaiter socketActivity(const QDeadlineTimer& deadline) {
+        return {*this, Source::socket, deadline};
+    }
     std::uint32_t socketEvents() const { return m_socketEvents; }
 
     // co_await: ready once the lookup of `hostName` has answered, with the
     // answer in hostInfo().
-    Awaiter lookup(const QString& hostName, QDeadlineTimer deadline);
+    Awaiter lookup(const QString& hostName, const QDeadlineTimer& deadline);
     const QHostInfo& hostInfo() const { return *m_hostInfo; }
-
-protected:
-    bool event(QEvent* event) override;
 
 private:
     struct StopRelay {
-        TransactionWait* wait;
-        void operator()() noexcept;
+        const TransactionWait* wait;
+        void operator()() const noexcept { wait->postStop(); }
     };
 
     void socketNotice(std::uint32_t events) override;
     void deadlinePassed() override;
+    void stopArrived() override;
     bool decided(Source source, const QDeadlineTimer& deadline);
     void suspend(Source source, const QDeadlineTimer& deadline, std::coroutine_handle<> handle);
     void endDeadline();
@@ -126,6 +132,7 @@ private:
     std::uint32_t m_unclaimedEvents = 0; // noticed while nobody waited
 
     int m_lookupID = -1;
+    std::unique_ptr<QObject> m_lookupContext; // while a lookup runs: its answer's receiver
     std::optional<QHostInfo> m_hostInfo;
 
     // Declared last: destroyed (in ~TransactionWait) before anything it posts to.

@@ -6,6 +6,7 @@
 #include "engine/ExecutionEventStream.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 

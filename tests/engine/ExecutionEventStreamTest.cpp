@@ -51,8 +51,12 @@ TEST(ExecutionEventStreamTest, SecondReaderWhileOneWaitsGetsNothing) {
     ExecutionEventStream stream(channel);
     std::optional<std::optional<ExecutionEvent>> first;
     std::optional<std::optional<ExecutionEvent>> second;
-    stream.next().then([&](std::optional<ExecutionEvent> e) { first = std::move(e); });
-    stream.next().then([&](std::optional<ExecutionEvent> e) { second = std::move(e); });
+    const auto read = [](ExecutionEventStream& from,
+                         std::optional<std::optional<ExecutionEvent>>& into) -> QCoro::Task<> {
+        into = co_await from.next();
+    };
+    auto firstReader = read(stream, first);
+    auto secondReader = read(stream, second);
     ASSERT_TRUE(second.has_value());
     EXPECT_FALSE(second->has_value());
     EXPECT_FALSE(first.has_value());

@@ -21,14 +21,13 @@ constexpr std::uint16_t port = 1502;
 // The address of a socket address as QHostAddress would write it, with its scope.
 QHostAddress toHostAddress(const ClientSocket::Address& address) {
     QHostAddress result;
-    result.setAddress(reinterpret_cast<const sockaddr*>(&address.storage));
+    result.setAddress(address.data());
     return result;
 }
 
 std::uint16_t portOf(const ClientSocket::Address& address) {
-    return address.storage.ss_family == AF_INET6
-               ? ntohs(reinterpret_cast<const sockaddr_in6&>(address.storage).sin6_port)
-               : ntohs(reinterpret_cast<const sockaddr_in&>(address.storage).sin_port);
+    return address.family() == AF_INET6 ? ntohs(address.storage.v6.sin6_port)
+                                        : ntohs(address.storage.v4.sin_port);
 }
 
 class AddressLiteral : public testing::TestWithParam<const char*> {};
@@ -50,7 +49,7 @@ TEST_P(AddressLiteral, ReadAsQHostAddressReadsIt) {
         // A named interface travels as its index.
         bool numeric = false;
         const int index = expected.scopeId().toInt(&numeric);
-        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address->storage);
+        const auto& in6 = address->storage.v6;
         EXPECT_EQ(static_cast<int>(in6.sin6_scope_id),
                   numeric ? index : QNetworkInterface::interfaceIndexFromName(expected.scopeId()));
     }
