@@ -1,5 +1,6 @@
 #include "editors/GeneralView.h"
 
+#include "editors/PropertyBinding.h"
 #include "editors/SettingsLayout.h"
 #include "editors/ValueStepper.h"
 #include "logging/FileLogger.h"
@@ -48,6 +49,16 @@ void assign(DBModelApp& row, V (DBModelApp::*getter)() const, void (DBModelApp::
     if ((row.*getter)() != value) {
         (row.*setter)(value);
     }
+}
+
+// A stepper written when the user steps it.
+void bindStepper(ValueStepper* stepper, DBModelApp& row, const char* property,
+                 std::uint64_t (DBModelApp::*getter)() const,
+                 void (DBModelApp::*setter)(std::uint64_t)) {
+    auto* binding = bindValue(stepper, row, property, getter, setter,
+                              [stepper](const std::uint64_t& value) { stepper->setValue(value); });
+    QObject::connect(stepper, &ValueStepper::stepped, binding,
+                     [binding](std::uint64_t value) { binding->setValue(value); });
 }
 
 } // namespace
@@ -110,22 +121,35 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     buttonRow->addWidget(m_defaults);
     stack->addLayout(buttonRow);
 
-    showRow();
-
-    // Only the user's own actions write the row: clicked and activated are
-    // not sent when showRow() sets a control.
-    DBModelApp* row = &appSettingsRow();
-    connect(m_waitOnBusy, &QCheckBox::clicked, this,
-            [row](bool on) { row->setWaitOnModbusDeviceBusy(on); });
-    connect(m_logging, &QCheckBox::clicked, this, [row](bool on) { row->setLogging(on); });
-    connect(m_logLevel, &QComboBox::activated, this,
-            [this, row](int index) { row->setLogLevel(m_logLevel->itemText(index)); });
-    connect(m_maxFileSize, &ValueStepper::stepped, this,
-            [row](std::uint64_t value) { row->setLogMaxFileSize(value); });
-    connect(m_rotationCount, &ValueStepper::stepped, this,
-            [row](std::uint64_t value) { row->setLogRotationCount(value); });
+    // Bound controls write only the user's own edits: what they signal while
+    // they are shown the row is not taken as one.
+    DBModelApp& row = appSettingsRow();
+    bindChecked(m_waitOnBusy, row, "waitOnModbusDeviceBusy", &DBModelApp::waitOnModbusDeviceBusy,
+                &DBModelApp::setWaitOnModbusDeviceBusy);
+    bindChecked(m_logging, row, "logging", &DBModelApp::logging, &DBModelApp::setLogging);
+    // A level text that names no level selects no item.
+    auto* level = bindValue(m_logLevel, row, "logLevel", &DBModelApp::logLevel,
+                            &DBModelApp::setLogLevel, [this](const QString& text) {
+                                const QSignalBlocker blocker(m_logLevel);
+                                m_logLevel->setCurrentIndex(m_logLevel->findText(text));
+                            });
+    connect(m_logLevel, &QComboBox::activated, level,
+            [this, level](int index) { level->setValue(m_logLevel->itemText(index)); });
+    // A stored size or count outside the steppers' ranges is shown unchanged.
+    bindStepper(m_maxFileSize, row, "logMaxFileSize", &DBModelApp::logMaxFileSize,
+                &DBModelApp::setLogMaxFileSize);
+    bindStepper(m_rotationCount, row, "logRotationCount", &DBModelApp::logRotationCount,
+                &DBModelApp::setLogRotationCount);
+    // The logging controls are greyed out, keeping their values, while logging is off.
+    new PropertyBinding(m_logging, &row, "logging", [this, &row] {
+        const bool enabled = row.logging();
+        for (QWidget* part :
+             std::initializer_list<QWidget*>{m_logLevel, m_maxFileSizeLabel, m_maxFileSize,
+                                             m_rotationCountLabel, m_rotationCount}) {
+            part->setEnabled(enabled);
+        }
+    });
     connect(m_defaults, &QPushButton::clicked, this, &GeneralView::resetToDefaults);
-    connect(row, &DBEntity::propertyChanged, this, &GeneralView::showRow);
 }
 
 GeneralView::~GeneralView() = default;
@@ -146,26 +170,4 @@ void GeneralView::resetToDefaults() {
            defaults.logMaxFileSize());
     assign(row, &DBModelApp::logRotationCount, &DBModelApp::setLogRotationCount,
            defaults.logRotationCount());
-}
-
-// Controls show the row as it is; a level text that names no level selects
-// no item, and a stored size or count outside the steppers' ranges is shown
-// unchanged.
-void GeneralView::showRow() {
-    const DBModelApp& row = appSettingsRow();
-    m_waitOnBusy->setChecked(row.waitOnModbusDeviceBusy());
-    m_logging->setChecked(row.logging());
-    {
-        const QSignalBlocker blocker(m_logLevel);
-        m_logLevel->setCurrentIndex(m_logLevel->findText(row.logLevel()));
-    }
-    m_maxFileSize->setValue(row.logMaxFileSize());
-    m_rotationCount->setValue(row.logRotationCount());
-
-    const bool enabled = row.logging();
-    m_logLevel->setEnabled(enabled);
-    for (QWidget* part : std::initializer_list<QWidget*>{m_maxFileSizeLabel, m_maxFileSize,
-                                                         m_rotationCountLabel, m_rotationCount}) {
-        part->setEnabled(enabled);
-    }
 }
