@@ -5,6 +5,7 @@
 #include "editors/ValueStepper.h"
 #include "logging/FileLogger.h"
 #include "model/DBModelApp.h"
+#include "widgets/PlainLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,12 +20,6 @@
 using DBSchemaV1::DBModelApp;
 
 namespace {
-
-QLabel* rowLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // A row: its label, a flexible space and its control.
 void addRow(QVBoxLayout* rows, QLabel* label, QWidget* control) {
@@ -74,7 +69,8 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     m_waitOnBusy = new QCheckBox;
     describe(m_waitOnBusy, QStringLiteral("Wait for busy Modbus Device"),
              QStringLiteral("Select to wait on busy Modbus Device"));
-    addRow(behaviour, rowLabel(QStringLiteral("Wait for busy Modbus Device")), m_waitOnBusy);
+    addRow(behaviour, PlainLabel::create(QStringLiteral("Wait for busy Modbus Device")),
+           m_waitOnBusy);
 
     SettingsLayout::addHeading(stack, QStringLiteral("Logging"));
     QVBoxLayout* logging = SettingsLayout::addGroup(stack);
@@ -82,7 +78,7 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     m_logging = new QCheckBox;
     describe(m_logging, QStringLiteral("Enable Logging"),
              QStringLiteral("Select to enable logging"));
-    addRow(logging, rowLabel(QStringLiteral("Enable logging")), m_logging);
+    addRow(logging, PlainLabel::create(QStringLiteral("Enable logging")), m_logging);
 
     m_logLevel = new QComboBox;
     for (enumLogLevel level : enumLogLevelAllCases) {
@@ -90,18 +86,18 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     }
     m_logLevel->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     describe(m_logLevel, QStringLiteral("Log level"), QStringLiteral("Select log level"));
-    addRow(logging, rowLabel(QStringLiteral("Log level:")), m_logLevel);
+    addRow(logging, PlainLabel::create(QStringLiteral("Log level:")), m_logLevel);
 
     m_maxFileSize = new ValueStepper(1, 10);
     describe(m_maxFileSize, QStringLiteral("Maximum log size in MBytes"),
              QStringLiteral("Select the maximum log size in MegaBytes"));
-    m_maxFileSizeLabel = rowLabel(QStringLiteral("Maximum log size (MBytes):"));
+    m_maxFileSizeLabel = PlainLabel::create(QStringLiteral("Maximum log size (MBytes):"));
     addRow(logging, m_maxFileSizeLabel, m_maxFileSize);
 
     m_rotationCount = new ValueStepper(1, 100);
     describe(m_rotationCount, QStringLiteral("Maximum quantity of log files"),
              QStringLiteral("Select the maximum quantity of log files to retain before rotation"));
-    m_rotationCountLabel = rowLabel(QStringLiteral("Maximum log files:"));
+    m_rotationCountLabel = PlainLabel::create(QStringLiteral("Maximum log files:"));
     addRow(logging, m_rotationCountLabel, m_rotationCount);
 
     // Both steppers as wide as the wider one, so their arrows line up.

@@ -3,6 +3,8 @@
 #include "editors/PropertyBinding.h"
 #include "editors/SettingsLayout.h"
 #include "model/DBModelApp.h"
+#include "widgets/FormSection.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/Symbols.h"
 
 #include <QClipboard>
@@ -39,9 +41,7 @@ void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, const cha
                              Field field, const QString& copyName, const QString& copyHint) {
     QVBoxLayout* group = SettingsLayout::addGroup(stack);
 
-    auto* title = new QLabel(label);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(SettingsLayout::boldFont());
+    QLabel* title = FormSection::heading(label, SettingsLayout::boldFont());
     group->addWidget(title);
 
     auto* copy = new QToolButton;
@@ -53,8 +53,7 @@ void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, const cha
     copy->setAccessibleName(copyName);
     copy->setAccessibleDescription(copyHint);
 
-    auto* value = new QLabel;
-    value->setTextFormat(Qt::PlainText);
+    QLabel* value = PlainLabel::create();
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setBuddy(copy);
 

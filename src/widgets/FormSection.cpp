@@ -1,12 +1,13 @@
 #include "widgets/FormSection.h"
 
+#include "widgets/PlainLabel.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
 QLabel* FormSection::heading(const QString& text, const QFont& font) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel::create(text);
     label->setFont(font);
     return label;
 }
