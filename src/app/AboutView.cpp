@@ -1,9 +1,8 @@
 #include "app/AboutView.h"
 
-#include "app/FixedWidthSizer.h"
+#include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
 #include "app/WrappedLabel.h"
-#include "widgets/TextStyles.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,26 +25,20 @@ AboutView::AboutView(const AppVersionProvider& version, QWidget* parent)
     setWindowTitle(QStringLiteral("About"));
 
     auto* content = new QWidget(this);
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(margin, margin, margin, margin);
+    QVBoxLayout* rows = InfoLayout::column(content, margin);
 
     rows->addWidget(new LogoLabel(logoSize, content));
 
-    QLabel* name = centredRow(QStringLiteral("Modbus Quillon"), content);
-    TextStyles::apply(name, TextStyle::largeTitle);
-    rows->addWidget(name);
-
-    m_version = centredRow(versionLine(version), content);
-    TextStyles::apply(m_version, TextStyle::headline);
+    rows->addWidget(
+        centredRow(QStringLiteral("Modbus Quillon"), content)->styled(TextStyle::largeTitle));
+    m_version = centredRow(versionLine(version), content)->styled(TextStyle::headline);
     rows->addWidget(m_version);
 
     rows->addSpacing(10);
     rows->addWidget(centredRow(rightsNotice, content)->bold());
     rows->addWidget(centredRow(QStringLiteral("All rights reserved."), content)->bold());
 
-    setCentralWidget(content);
-    FixedWidthSizer::apply(content, contentWidth);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    InfoLayout::setFixedWidthContent(this, content, contentWidth);
 }
 
 QString AboutView::versionLine(const AppVersionProvider& version) {

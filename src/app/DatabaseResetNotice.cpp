@@ -1,10 +1,9 @@
 #include "app/DatabaseResetNotice.h"
 
 #include "app/FixedWidthSizer.h"
+#include "app/InfoLayout.h"
 #include "app/WrappedLabel.h"
-#include "widgets/TextStyles.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,24 +19,20 @@ DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Database Recreated"));
 
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(margin, margin, margin, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, margin);
     rows->setSpacing(rowSpacing);
 
-    auto* title = new WrappedLabel(QStringLiteral("Database Recreated"), this);
-    TextStyles::apply(title, TextStyle::title2);
-    rows->addWidget(title->bold());
+    rows->addWidget((new WrappedLabel(QStringLiteral("Database Recreated"), this))
+                        ->styled(TextStyle::title2)
+                        ->bold());
 
     m_message = new WrappedLabel(message, this);
     rows->addWidget(m_message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &DatabaseResetNotice::dismiss);
-    buttons->addWidget(m_ok);
-    rows->addLayout(buttons);
+    InfoLayout::addButtonRow(rows)->addWidget(m_ok);
 
     FixedWidthSizer::apply(this, fixedWidth);
 }

@@ -1,6 +1,7 @@
 #include "app/UpdateCheckWindow.h"
 
 #include "app/FixedWidthSizer.h"
+#include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
 #include "app/WrappedLabel.h"
 #include "widgets/TextStyles.h"
@@ -23,8 +24,7 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     , m_currentVersion(std::move(currentVersion)) {
     setWindowTitle(QStringLiteral("Software Update"));
 
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(margin, margin, margin, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, margin);
     rows->setSpacing(16);
 
     auto* top = new QHBoxLayout;
@@ -33,8 +33,7 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     top->addWidget(logo, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    m_headline = new WrappedLabel({}, this);
-    TextStyles::apply(m_headline, TextStyle::headline);
+    m_headline = (new WrappedLabel({}, this))->styled(TextStyle::headline);
     texts->addWidget(m_headline);
     m_detail = new WrappedLabel({}, this);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -47,8 +46,7 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     top->addLayout(texts, 1);
     rows->addLayout(top);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    QHBoxLayout* buttons = InfoLayout::addButtonRow(rows);
     m_pageButton = new QPushButton(QStringLiteral("Open Download Page"), this);
     connect(m_pageButton, &QPushButton::clicked, this, [this] {
         // The page was checked to be an http or https address.
@@ -59,7 +57,6 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     m_close = new QPushButton(this);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
     buttons->addWidget(m_close);
-    rows->addLayout(buttons);
 
     FixedWidthSizer::apply(this, fixedWidth);
     showChecking();

@@ -1,11 +1,10 @@
 #include "app/Welcome.h"
 
 #include "app/AppLinks.h"
-#include "app/FixedWidthSizer.h"
+#include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
 #include "app/ModbusQuillonApp.h"
 #include "app/WrappedLabel.h"
-#include "widgets/TextStyles.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,14 +22,13 @@ Welcome::Welcome(QWidget* parent)
     setWindowTitle(QStringLiteral("Welcome"));
 
     auto* content = new QWidget(this);
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(margin, margin, margin, margin);
+    QVBoxLayout* rows = InfoLayout::column(content, margin);
 
     rows->addWidget(new LogoLabel(logoSize, content));
 
     rows->addSpacing(20);
-    QLabel* welcome = new WrappedLabel(QStringLiteral("Welcome"), content);
-    TextStyles::apply(welcome, TextStyle::title);
+    QLabel* welcome =
+        (new WrappedLabel(QStringLiteral("Welcome"), content))->styled(TextStyle::title);
     welcome->setAlignment(Qt::AlignHCenter);
     rows->addWidget(welcome);
 
@@ -43,9 +41,8 @@ Welcome::Welcome(QWidget* parent)
     rows->addWidget(thanks);
 
     rows->addSpacing(20);
-    QLabel* quickStart = new WrappedLabel(QStringLiteral("Quick start"), content);
-    TextStyles::apply(quickStart, TextStyle::title3);
-    rows->addWidget(quickStart);
+    rows->addWidget(
+        (new WrappedLabel(QStringLiteral("Quick start"), content))->styled(TextStyle::title3));
 
     rows->addWidget(
         new WrappedLabel(QStringLiteral("Using the Settings menu, add a new Device, a new "
@@ -97,8 +94,5 @@ Welcome::Welcome(QWidget* parent)
             [](bool checked) { ModbusQuillonApp::setShowWelcomeOnStartup(checked); });
     rows->addWidget(m_showOnStartup, 0, Qt::AlignLeft);
 
-    setCentralWidget(content);
-    FixedWidthSizer::apply(content, contentWidth);
-    // The window follows its content, menu bar included.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    InfoLayout::setFixedWidthContent(this, content, contentWidth);
 }

@@ -19,3 +19,8 @@ WrappedLabel* WrappedLabel::italic() {
     setFont(changed);
     return this;
 }
+
+WrappedLabel* WrappedLabel::styled(TextStyle style) {
+    TextStyles::apply(this, style);
+    return this;
+}

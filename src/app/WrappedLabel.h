@@ -2,6 +2,8 @@
 // the window's width.
 #pragma once
 
+#include "widgets/TextStyles.h"
+
 #include <QLabel>
 
 class WrappedLabel : public QLabel {
@@ -13,4 +15,6 @@ public:
     // The font's weight or slant changed, its size still following the window.
     WrappedLabel* bold();
     WrappedLabel* italic();
+    // The style's font (TextStyles), in place of the one it had.
+    WrappedLabel* styled(TextStyle style);
 };

@@ -1,11 +1,9 @@
 #include "editors/AddMacroRequestSheet.h"
 
 #include "editors/MacroSheetRow.h"
-#include "editors/WriteFunction.h"
 #include "model/DBModelMacro.h"
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelRequest.h"
-#include "model/DBQueryModel.h"
 #include "model/MemberOrder.h"
 #include "widgets/ContentUnavailableView.h"
 
@@ -32,27 +30,22 @@ QSet<QUuid> requestsOf(const DBModelMacro& macro) {
 
 AddMacroRequestSheet::AddMacroRequestSheet(DBModelContext& context, DBModelMacro& macro,
                                            QWidget* parent)
-    : AddMemberSheet(context,
-                     {.heading = tr("Select a Request to add to this Macro."),
-                      .minimumSize = QSize(420, 350),
-                      .doneIsDefault = true},
-                     new ContentUnavailableView(
-                         QStringLiteral("list.bullet"), tr("No Available Requests"),
-                         tr("All existing Requests have already been added to this Macro.")),
-                     parent)
-    , m_macro(macro)
-    , m_requests(byName<DBModelRequest>(context)) {
+    : AddRequestSheet(context,
+                      {.heading = tr("Select a Request to add to this Macro."),
+                       .minimumSize = QSize(420, 350),
+                       .doneIsDefault = true},
+                      new ContentUnavailableView(
+                          QStringLiteral("list.bullet"), tr("No Available Requests"),
+                          tr("All existing Requests have already been added to this Macro.")),
+                      parent)
+    , m_macro(macro) {
     refresh();
 }
 
-AddMacroRequestSheet::~AddMacroRequestSheet() = default;
-
-QList<DBModelRequest*> AddMacroRequestSheet::availableRequests() const {
-    const QSet<QUuid> used = requestsOf(m_macro);
-    return kept<DBModelRequest>(*m_requests, [&used](const DBModelRequest& request) {
-        return request.enabled() && hasWriteFunction(request) &&
-               !used.contains(request.requestID());
-    });
+std::function<bool(const DBModelRequest&)> AddMacroRequestSheet::runsRequest() const {
+    return [used = requestsOf(m_macro)](const DBModelRequest& request) {
+        return used.contains(request.requestID());
+    };
 }
 
 void AddMacroRequestSheet::addRequest(DBModelRequest& request) {
@@ -64,11 +57,6 @@ void AddMacroRequestSheet::addRequest(DBModelRequest& request) {
     }
     const std::int64_t sequence = MemberOrder::afterLargest(m_macro.macrosRequests());
     context().create<DBModelMacroRequest>(&m_macro, &request, 0, sequence);
-}
-
-QList<DBEntity*> AddMacroRequestSheet::offeredRecords() const {
-    const auto available = availableRequests();
-    return {available.cbegin(), available.cend()};
 }
 
 RecordRow* AddMacroRequestSheet::makeRow(DBEntity& record) {

@@ -2,6 +2,7 @@
 
 #include "editors/ContextRefresh.h"
 #include "editors/RecordRowList.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -64,8 +65,7 @@ AddMemberSheet::AddMemberSheet(DBModelContext& context, const Look& look, QWidge
 }
 
 QWidget* AddMemberSheet::placeholderText(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel::create(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     TextStyles::makeSecondary(label);

@@ -8,6 +8,7 @@
 #include "editors/Stepper.h"
 #include "editors/TCPPort.h"
 #include "model/DBModelDevice.h"
+#include "widgets/PlainLabel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -23,18 +24,6 @@ namespace {
 constexpr int hostRowGap = 20;
 constexpr int rowSpacing = 8;
 constexpr int unitFieldWidth = 64;
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* rowLabel(const QString& text, QWidget* field, QWidget* parent) {
-    QLabel* label = plainLabel(text, parent);
-    label->setBuddy(field);
-    return label;
-}
 
 } // namespace
 
@@ -70,16 +59,18 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     grid->setHorizontalSpacing(rowSpacing);
     grid->setVerticalSpacing(0);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(rowLabel(QStringLiteral("Name:"), m_name, this), 0, 0);
+    grid->addWidget(PlainLabel::forField(QStringLiteral("Name:"), m_name, this), 0, 0);
     grid->addWidget(m_name, 0, 1, 1, 2);
     grid->setRowMinimumHeight(1, hostRowGap);
-    grid->addWidget(rowLabel(QStringLiteral("FQDN or IP address: "), m_host, this), 2, 0);
+    grid->addWidget(PlainLabel::forField(QStringLiteral("FQDN or IP address: "), m_host, this), 2,
+                    0);
     grid->addWidget(m_host, 2, 1);
     grid->addWidget(m_port, 2, 2);
 
     auto* unitRow = new QHBoxLayout;
     unitRow->setSpacing(rowSpacing);
-    unitRow->addWidget(rowLabel(QStringLiteral("Modbus TCP Unit Identifier:"), m_unit, this));
+    unitRow->addWidget(
+        PlainLabel::forField(QStringLiteral("Modbus TCP Unit Identifier:"), m_unit, this));
     unitRow->addStretch(1);
     unitRow->addWidget(m_unit);
     // The port field's spacing, so that both steppers stand in one column.
@@ -98,8 +89,8 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     layout->addSpacing(rowSpacing);
     layout->addWidget(divider);
     layout->addSpacing(rowSpacing);
-    layout->addWidget(plainLabel(QStringLiteral("Note:"), this));
-    auto* note = plainLabel(
+    layout->addWidget(PlainLabel::create(QStringLiteral("Note:"), this));
+    auto* note = PlainLabel::create(
         QStringLiteral("The default TCP Unit Identifer is suitable for most operations."), this);
     note->setWordWrap(true);
     layout->addWidget(note);

@@ -4,6 +4,7 @@
 #include "editors/GrowingTextEdit.h"
 #include "editors/PropertyBinding.h"
 #include "model/DBModelFunction.h"
+#include "widgets/PlainLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int rowGap = 15;
 constexpr int codeFieldWidth = 64;
-
-QLabel* rowLabel(const QString& text, QWidget* field, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setBuddy(field);
-    return label;
-}
 
 template <class Field>
 Field* field(const QString& accessibleName, const QString& hint, const QString& prompt,
@@ -60,22 +54,23 @@ Function::Function(DBModelFunction& function, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setVerticalSpacing(rowGap);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(rowLabel(QStringLiteral("Name:"), m_name, this), 0, 0);
+    grid->addWidget(PlainLabel::forField(QStringLiteral("Name:"), m_name, this), 0, 0);
     grid->addWidget(m_name, 0, 1);
 
     auto* codeRow = new QHBoxLayout;
     codeRow->setSpacing(8);
     codeRow->addWidget(m_code);
     codeRow->addStretch(1);
-    codeRow->addWidget(rowLabel(QStringLiteral("Request type:"), m_requestType, this));
+    codeRow->addWidget(PlainLabel::forField(QStringLiteral("Request type:"), m_requestType, this));
     codeRow->addWidget(m_requestType);
-    grid->addWidget(rowLabel(QStringLiteral("Function code:"), m_code, this), 1, 0);
+    grid->addWidget(PlainLabel::forField(QStringLiteral("Function code:"), m_code, this), 1, 0);
     grid->addLayout(codeRow, 1, 1);
 
-    grid->addWidget(rowLabel(QStringLiteral("Description:"), m_description, this), 2, 0,
+    grid->addWidget(PlainLabel::forField(QStringLiteral("Description:"), m_description, this), 2, 0,
                     Qt::AlignTop);
     grid->addWidget(m_description, 2, 1);
-    grid->addWidget(rowLabel(QStringLiteral("Usage:"), m_usage, this), 3, 0, Qt::AlignTop);
+    grid->addWidget(PlainLabel::forField(QStringLiteral("Usage:"), m_usage, this), 3, 0,
+                    Qt::AlignTop);
     grid->addWidget(m_usage, 3, 1);
 
     bindText(m_name, function, "name", &DBModelFunction::name, &DBModelFunction::setName);

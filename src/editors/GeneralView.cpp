@@ -1,9 +1,11 @@
 #include "editors/GeneralView.h"
 
+#include "editors/PropertyBinding.h"
 #include "editors/SettingsLayout.h"
 #include "editors/ValueStepper.h"
 #include "logging/FileLogger.h"
 #include "model/DBModelApp.h"
+#include "widgets/PlainLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,12 +20,6 @@
 using DBSchemaV1::DBModelApp;
 
 namespace {
-
-QLabel* rowLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // A row: its label, a flexible space and its control.
 void addRow(QVBoxLayout* rows, QLabel* label, QWidget* control) {
@@ -50,6 +46,16 @@ void assign(DBModelApp& row, V (DBModelApp::*getter)() const, void (DBModelApp::
     }
 }
 
+// A stepper written when the user steps it.
+void bindStepper(ValueStepper* stepper, DBModelApp& row, const char* property,
+                 std::uint64_t (DBModelApp::*getter)() const,
+                 void (DBModelApp::*setter)(std::uint64_t)) {
+    auto* binding = bindValue(stepper, row, property, getter, setter,
+                              [stepper](const std::uint64_t& value) { stepper->setValue(value); });
+    QObject::connect(stepper, &ValueStepper::stepped, binding,
+                     [binding](std::uint64_t value) { binding->setValue(value); });
+}
+
 } // namespace
 
 GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* parent)
@@ -63,7 +69,8 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     m_waitOnBusy = new QCheckBox;
     describe(m_waitOnBusy, QStringLiteral("Wait for busy Modbus Device"),
              QStringLiteral("Select to wait on busy Modbus Device"));
-    addRow(behaviour, rowLabel(QStringLiteral("Wait for busy Modbus Device")), m_waitOnBusy);
+    addRow(behaviour, PlainLabel::create(QStringLiteral("Wait for busy Modbus Device")),
+           m_waitOnBusy);
 
     SettingsLayout::addHeading(stack, QStringLiteral("Logging"));
     QVBoxLayout* logging = SettingsLayout::addGroup(stack);
@@ -71,7 +78,7 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     m_logging = new QCheckBox;
     describe(m_logging, QStringLiteral("Enable Logging"),
              QStringLiteral("Select to enable logging"));
-    addRow(logging, rowLabel(QStringLiteral("Enable logging")), m_logging);
+    addRow(logging, PlainLabel::create(QStringLiteral("Enable logging")), m_logging);
 
     m_logLevel = new QComboBox;
     for (enumLogLevel level : enumLogLevelAllCases) {
@@ -79,18 +86,18 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     }
     m_logLevel->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     describe(m_logLevel, QStringLiteral("Log level"), QStringLiteral("Select log level"));
-    addRow(logging, rowLabel(QStringLiteral("Log level:")), m_logLevel);
+    addRow(logging, PlainLabel::create(QStringLiteral("Log level:")), m_logLevel);
 
     m_maxFileSize = new ValueStepper(1, 10);
     describe(m_maxFileSize, QStringLiteral("Maximum log size in MBytes"),
              QStringLiteral("Select the maximum log size in MegaBytes"));
-    m_maxFileSizeLabel = rowLabel(QStringLiteral("Maximum log size (MBytes):"));
+    m_maxFileSizeLabel = PlainLabel::create(QStringLiteral("Maximum log size (MBytes):"));
     addRow(logging, m_maxFileSizeLabel, m_maxFileSize);
 
     m_rotationCount = new ValueStepper(1, 100);
     describe(m_rotationCount, QStringLiteral("Maximum quantity of log files"),
              QStringLiteral("Select the maximum quantity of log files to retain before rotation"));
-    m_rotationCountLabel = rowLabel(QStringLiteral("Maximum log files:"));
+    m_rotationCountLabel = PlainLabel::create(QStringLiteral("Maximum log files:"));
     addRow(logging, m_rotationCountLabel, m_rotationCount);
 
     // Both steppers as wide as the wider one, so their arrows line up.
@@ -110,22 +117,35 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     buttonRow->addWidget(m_defaults);
     stack->addLayout(buttonRow);
 
-    showRow();
-
-    // Only the user's own actions write the row: clicked and activated are
-    // not sent when showRow() sets a control.
-    DBModelApp* row = &appSettingsRow();
-    connect(m_waitOnBusy, &QCheckBox::clicked, this,
-            [row](bool on) { row->setWaitOnModbusDeviceBusy(on); });
-    connect(m_logging, &QCheckBox::clicked, this, [row](bool on) { row->setLogging(on); });
-    connect(m_logLevel, &QComboBox::activated, this,
-            [this, row](int index) { row->setLogLevel(m_logLevel->itemText(index)); });
-    connect(m_maxFileSize, &ValueStepper::stepped, this,
-            [row](std::uint64_t value) { row->setLogMaxFileSize(value); });
-    connect(m_rotationCount, &ValueStepper::stepped, this,
-            [row](std::uint64_t value) { row->setLogRotationCount(value); });
+    // Bound controls write only the user's own edits: what they signal while
+    // they are shown the row is not taken as one.
+    DBModelApp& row = appSettingsRow();
+    bindChecked(m_waitOnBusy, row, "waitOnModbusDeviceBusy", &DBModelApp::waitOnModbusDeviceBusy,
+                &DBModelApp::setWaitOnModbusDeviceBusy);
+    bindChecked(m_logging, row, "logging", &DBModelApp::logging, &DBModelApp::setLogging);
+    // A level text that names no level selects no item.
+    auto* level = bindValue(m_logLevel, row, "logLevel", &DBModelApp::logLevel,
+                            &DBModelApp::setLogLevel, [this](const QString& text) {
+                                const QSignalBlocker blocker(m_logLevel);
+                                m_logLevel->setCurrentIndex(m_logLevel->findText(text));
+                            });
+    connect(m_logLevel, &QComboBox::activated, level,
+            [this, level](int index) { level->setValue(m_logLevel->itemText(index)); });
+    // A stored size or count outside the steppers' ranges is shown unchanged.
+    bindStepper(m_maxFileSize, row, "logMaxFileSize", &DBModelApp::logMaxFileSize,
+                &DBModelApp::setLogMaxFileSize);
+    bindStepper(m_rotationCount, row, "logRotationCount", &DBModelApp::logRotationCount,
+                &DBModelApp::setLogRotationCount);
+    // The logging controls are greyed out, keeping their values, while logging is off.
+    new PropertyBinding(m_logging, &row, "logging", [this, &row] {
+        const bool enabled = row.logging();
+        for (QWidget* part :
+             std::initializer_list<QWidget*>{m_logLevel, m_maxFileSizeLabel, m_maxFileSize,
+                                             m_rotationCountLabel, m_rotationCount}) {
+            part->setEnabled(enabled);
+        }
+    });
     connect(m_defaults, &QPushButton::clicked, this, &GeneralView::resetToDefaults);
-    connect(row, &DBEntity::propertyChanged, this, &GeneralView::showRow);
 }
 
 GeneralView::~GeneralView() = default;
@@ -146,26 +166,4 @@ void GeneralView::resetToDefaults() {
            defaults.logMaxFileSize());
     assign(row, &DBModelApp::logRotationCount, &DBModelApp::setLogRotationCount,
            defaults.logRotationCount());
-}
-
-// Controls show the row as it is; a level text that names no level selects
-// no item, and a stored size or count outside the steppers' ranges is shown
-// unchanged.
-void GeneralView::showRow() {
-    const DBModelApp& row = appSettingsRow();
-    m_waitOnBusy->setChecked(row.waitOnModbusDeviceBusy());
-    m_logging->setChecked(row.logging());
-    {
-        const QSignalBlocker blocker(m_logLevel);
-        m_logLevel->setCurrentIndex(m_logLevel->findText(row.logLevel()));
-    }
-    m_maxFileSize->setValue(row.logMaxFileSize());
-    m_rotationCount->setValue(row.logRotationCount());
-
-    const bool enabled = row.logging();
-    m_logLevel->setEnabled(enabled);
-    for (QWidget* part : std::initializer_list<QWidget*>{m_maxFileSizeLabel, m_maxFileSize,
-                                                         m_rotationCountLabel, m_rotationCount}) {
-        part->setEnabled(enabled);
-    }
 }

@@ -33,8 +33,6 @@ public:
     void resetToDefaults();
 
 private:
-    void showRow();
-
     FileLogger& m_logger;
     SettingsFormRow m_formRow;
     QCheckBox* m_waitOnBusy = nullptr;

@@ -1,6 +1,7 @@
 #include "editors/NameColumn.h"
 
 #include "widgets/NamedColours.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QLabel>
@@ -11,8 +12,7 @@ namespace {
 constexpr int spacing = 3;
 
 QLabel* plainLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel::create({}, parent);
     // A long name is cut at the row's edge instead of widening the window.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;

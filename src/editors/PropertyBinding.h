@@ -122,33 +122,41 @@ auto* bindValue(QWidget* widget, Record& record, const char* property, Getter ge
         [setter](Record& r, Value v) { std::invoke(setter, r, std::move(v)); }, std::move(show));
 }
 
+namespace property_binding_detail {
+// A text field of either kind: `text` and `setText` read and show its text,
+// and `edited` is the signal an edit is written on.
+template <auto text, auto setText, auto edited, class Field, class Record, class Getter,
+          class Setter>
+auto* bindTextField(Field* field, Record& record, const char* property, Getter getter,
+                    Setter setter) {
+    auto* binding = bindValue(field, record, property, getter, setter, [field](const QString& v) {
+        // An unchanged text is left alone so the cursor and selection stay.
+        if (std::invoke(text, field) != v) {
+            std::invoke(setText, field, v);
+        }
+    });
+    QObject::connect(field, edited, binding,
+                     [binding, field] { binding->setValue(std::invoke(text, field)); });
+    return binding;
+}
+} // namespace property_binding_detail
+
 // A single-line text field written as the user types.
 template <class Record, class Getter, class Setter>
 auto* bindText(QLineEdit* field, Record& record, const char* property, Getter getter,
                Setter setter) {
-    auto* binding = bindValue(field, record, property, getter, setter, [field](const QString& v) {
-        // An unchanged text is left alone so the cursor and selection stay.
-        if (field->text() != v) {
-            field->setText(v);
-        }
-    });
-    QObject::connect(field, &QLineEdit::textEdited, binding,
-                     [binding](const QString& text) { binding->setValue(text); });
-    return binding;
+    return property_binding_detail::bindTextField<&QLineEdit::text, &QLineEdit::setText,
+                                                  &QLineEdit::textEdited>(field, record, property,
+                                                                          getter, setter);
 }
 
 // A multi-line plain text field written as the user types.
 template <class Record, class Getter, class Setter>
 auto* bindText(QPlainTextEdit* field, Record& record, const char* property, Getter getter,
                Setter setter) {
-    auto* binding = bindValue(field, record, property, getter, setter, [field](const QString& v) {
-        if (field->toPlainText() != v) {
-            field->setPlainText(v);
-        }
-    });
-    QObject::connect(field, &QPlainTextEdit::textChanged, binding,
-                     [binding, field] { binding->setValue(field->toPlainText()); });
-    return binding;
+    return property_binding_detail::bindTextField<
+        &QPlainTextEdit::toPlainText, &QPlainTextEdit::setPlainText, &QPlainTextEdit::textChanged>(
+        field, record, property, getter, setter);
 }
 
 // A checkbox or toggle button written when the user switches it.

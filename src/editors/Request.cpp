@@ -11,6 +11,7 @@
 #include "model/DBModelFunction.h"
 #include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
+#include "widgets/FormSection.h"
 #include "widgets/ReadRefreshInterval.h"
 #include "widgets/TextStyles.h"
 
@@ -35,9 +36,7 @@ namespace {
 const QString readType = QStringLiteral("Read");
 
 QLabel* heading(const QString& text) {
-    auto* label = new QLabel(text);
-    TextStyles::apply(label, TextStyle::headline);
-    return label;
+    return FormSection::heading(text, TextStyles::font(TextStyle::headline));
 }
 
 // A label for text from the store: plain, wrapped.
@@ -164,8 +163,7 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
     m_purpose = storedTextLabel();
     m_purpose->setObjectName(QStringLiteral("purpose"));
 
-    auto* box = new QGroupBox;
-    auto* rows = new QVBoxLayout(box);
+    const auto [box, rows] = FormSection::box();
     rows->addLayout(pickerRow(tr("Device:"), m_devicePicker));
     rows->addLayout(pickerRow(tr("Function:"), m_functionPicker, m_functionID));
     rows->addSpacing(5);
@@ -192,8 +190,7 @@ QWidget* Request::makeMiscellaneousSection() {
                                 ReadRefreshIntervals::rawValue(interval));
     }
 
-    auto* box = new QGroupBox;
-    auto* rows = new QVBoxLayout(box);
+    const auto [box, rows] = FormSection::box();
     auto* refreshLabel = new QLabel(tr("Enable automatic refresh:"));
     refreshLabel->setBuddy(m_refreshSwitch);
     auto* refreshRow = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "editors/SettingsLayout.h"
 
+#include "widgets/FormSection.h"
 #include "widgets/TextStyles.h"
 
 #include <QGroupBox>
@@ -18,17 +19,14 @@ QVBoxLayout* SettingsLayout::formStack(QWidget* form) {
 }
 
 QLabel* SettingsLayout::addHeading(QVBoxLayout* stack, const QString& text) {
-    auto* heading = new QLabel(text);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(boldFont());
+    QLabel* heading = FormSection::heading(text, boldFont());
     heading->setContentsMargins(inset, inset, 0, 0);
     stack->addWidget(heading);
     return heading;
 }
 
 QVBoxLayout* SettingsLayout::addGroup(QVBoxLayout* stack) {
-    auto* group = new QGroupBox;
-    auto* rows = new QVBoxLayout(group);
+    const auto [group, rows] = FormSection::box();
     rows->setAlignment(Qt::AlignTop);
     auto* padded = new QVBoxLayout;
     padded->setContentsMargins(inset, 0, inset, 0);

@@ -1,7 +1,10 @@
 #include "editors/SupportView.h"
 
+#include "editors/PropertyBinding.h"
 #include "editors/SettingsLayout.h"
 #include "model/DBModelApp.h"
+#include "widgets/FormSection.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/Symbols.h"
 
 #include <QClipboard>
@@ -18,32 +21,27 @@ SupportView::SupportView(DBModelContext& context, FileLogger& logger, QWidget* p
     , m_formRow(context, logger) {
     QVBoxLayout* stack = SettingsLayout::formStack(this);
     SettingsLayout::addHeading(stack, QStringLiteral("Support information"));
-    addInfoRow(stack, QStringLiteral("Log name:"), &DBModelApp::logname,
+    addInfoRow(stack, QStringLiteral("Log name:"), "logname", &DBModelApp::logname,
                QStringLiteral("Copy Log file name"),
                QStringLiteral("Copy to clipboard the log file name"));
-    addInfoRow(stack, QStringLiteral("Log URL:"), &DBModelApp::logURL,
+    addInfoRow(stack, QStringLiteral("Log URL:"), "logURL", &DBModelApp::logURL,
                QStringLiteral("Copy log URL"), QStringLiteral("Copy to clipboard the log URL"));
-    addInfoRow(stack, QStringLiteral("SQL Database location:"), &DBModelApp::sqlDBPath,
+    addInfoRow(stack, QStringLiteral("SQL Database location:"), "sqlDBPath", &DBModelApp::sqlDBPath,
                QStringLiteral("Copy SQL database location"),
                QStringLiteral("Copy to clipboard SQL database location"));
-    addInfoRow(stack, QStringLiteral("SQL Access command:"), &DBModelApp::sqlLiteCmd,
+    addInfoRow(stack, QStringLiteral("SQL Access command:"), "sqlLiteCmd", &DBModelApp::sqlLiteCmd,
                QStringLiteral("Copy SQL database access command"),
                QStringLiteral("Copy to clipboard SQL database access command"));
     stack->addStretch(1);
-
-    showRow();
-    connect(&appSettingsRow(), &DBEntity::propertyChanged, this, &SupportView::showRow);
 }
 
 SupportView::~SupportView() = default;
 
-void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, Field field,
-                             const QString& copyName, const QString& copyHint) {
+void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, const char* property,
+                             Field field, const QString& copyName, const QString& copyHint) {
     QVBoxLayout* group = SettingsLayout::addGroup(stack);
 
-    auto* title = new QLabel(label);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(SettingsLayout::boldFont());
+    QLabel* title = FormSection::heading(label, SettingsLayout::boldFont());
     group->addWidget(title);
 
     auto* copy = new QToolButton;
@@ -55,8 +53,7 @@ void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, Field fie
     copy->setAccessibleName(copyName);
     copy->setAccessibleDescription(copyHint);
 
-    auto* value = new QLabel;
-    value->setTextFormat(Qt::PlainText);
+    QLabel* value = PlainLabel::create();
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     title->setBuddy(copy);
 
@@ -68,13 +65,8 @@ void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, Field fie
     // The text is read when the button is pressed, so it is the row's own.
     connect(copy, &QToolButton::clicked, this,
             [this, field] { copyToPasteboard((appSettingsRow().*field)()); });
-    m_rows.push_back({field, value});
-}
-
-void SupportView::showRow() {
-    for (const InfoRow& row : m_rows) {
-        row.value->setText((appSettingsRow().*row.field)());
-    }
+    new PropertyBinding(value, &appSettingsRow(), property,
+                        [this, value, field] { value->setText((appSettingsRow().*field)()); });
 }
 
 void SupportView::copyToPasteboard(const QString& text) {

@@ -7,11 +7,8 @@
 
 #include <QWidget>
 
-#include <vector>
-
 class DBModelContext;
 class FileLogger;
-class QLabel;
 class QVBoxLayout;
 
 class SupportView : public QWidget {
@@ -28,15 +25,10 @@ public:
 
 private:
     using Field = QString (DBSchemaV1::DBModelApp::*)() const;
-    struct InfoRow {
-        Field field;
-        QLabel* value;
-    };
 
-    void addInfoRow(QVBoxLayout* stack, const QString& label, Field field, const QString& copyName,
-                    const QString& copyHint);
-    void showRow();
+    // A row that shows `property` (read by `field`) and follows its changes.
+    void addInfoRow(QVBoxLayout* stack, const QString& label, const char* property, Field field,
+                    const QString& copyName, const QString& copyHint);
 
     SettingsFormRow m_formRow;
-    std::vector<InfoRow> m_rows;
 };

@@ -1,6 +1,7 @@
 #include "widgets/ContentUnavailableView.h"
 
 #include "widgets/NamedColours.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
 
@@ -12,8 +13,7 @@ namespace {
 constexpr int symbolSize = 48;
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel::create(text, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     return label;

@@ -1,5 +1,6 @@
 #include "windows/DeviceIdentificationCategoryView.h"
 
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 #include "windows/FailureLine.h"
 #include "windows/ReadResultTexts.h"
@@ -10,15 +11,10 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QWidget* objectList(const DeviceIdentificationResult& result, QWidget* parent) {
     if (result.objects.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("No identification objects returned."), parent);
+        QLabel* none =
+            PlainLabel::create(QStringLiteral("No identification objects returned."), parent);
         TextStyles::makeSecondary(none);
         return none;
     }
@@ -29,11 +25,12 @@ QWidget* objectList(const DeviceIdentificationResult& result, QWidget* parent) {
     grid->setVerticalSpacing(6);
     int row = 0;
     for (const DeviceIdentificationObject& object : result.objects) {
-        QLabel* name = plainLabel(ReadResultTexts::identificationObjectName(object.objectID), list);
+        QLabel* name =
+            PlainLabel::create(ReadResultTexts::identificationObjectName(object.objectID), list);
         TextStyles::makeSecondary(name);
         name->setFixedWidth(DeviceIdentificationCategoryView::labelWidth);
         name->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        QLabel* value = plainLabel(QString::fromStdString(object.value), list);
+        QLabel* value = PlainLabel::create(QString::fromStdString(object.value), list);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -61,7 +58,7 @@ DeviceIdentificationCategoryView::DeviceIdentificationCategoryView(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel* heading = plainLabel(title, this);
+    QLabel* heading = PlainLabel::create(title, this);
     TextStyles::apply(heading, TextStyle::headline);
     layout->addWidget(heading);
 

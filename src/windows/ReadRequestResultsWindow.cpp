@@ -7,6 +7,7 @@
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
 #include "widgets/ContentUnavailableView.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
@@ -52,12 +53,6 @@ public:
 private:
     int& m_count;
 };
-
-QLabel* plainLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -177,7 +172,7 @@ void ReadRequestResultsWindow::buildContent() {
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    m_name = plainLabel(m_main);
+    m_name = PlainLabel::create({}, m_main);
     TextStyles::apply(m_name, TextStyle::title2);
     titleRow->addWidget(m_name);
     titleRow->addSpacing(12);
@@ -195,8 +190,7 @@ void ReadRequestResultsWindow::buildContent() {
     auto* pickerRow = new QHBoxLayout(m_picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(6);
-    QLabel* pickerLabel = plainLabel(m_picker);
-    pickerLabel->setText(QStringLiteral("Refresh interval"));
+    QLabel* pickerLabel = PlainLabel::create(QStringLiteral("Refresh interval"), m_picker);
     m_pickerBox = new QComboBox(m_picker);
     for (const ReadRefreshInterval interval : ReadRefreshIntervals::all) {
         m_pickerBox->addItem(ReadRefreshIntervals::label(interval),
@@ -215,10 +209,10 @@ void ReadRequestResultsWindow::buildContent() {
     titleRow->addWidget(m_picker);
     header->addLayout(titleRow);
 
-    m_deviceLine = plainLabel(m_main);
+    m_deviceLine = PlainLabel::create({}, m_main);
     TextStyles::makeSecondary(m_deviceLine);
     header->addWidget(m_deviceLine);
-    m_functionLine = plainLabel(m_main);
+    m_functionLine = PlainLabel::create({}, m_main);
     TextStyles::makeSecondary(m_functionLine);
     header->addWidget(m_functionLine);
     main->addLayout(header);
@@ -238,7 +232,7 @@ void ReadRequestResultsWindow::buildContent() {
     main->addWidget(m_registerMatrix);
     m_failureLine = new FailureLine(m_main);
     main->addWidget(m_failureLine);
-    m_waiting = plainLabel(m_main);
+    m_waiting = PlainLabel::create({}, m_main);
     m_waiting->setText(QStringLiteral("Waiting for results..."));
     TextStyles::makeSecondary(m_waiting);
     main->addWidget(m_waiting);

@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,12 +25,6 @@ QStringList texts(QMenu* menu) {
         out << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     return out;
-}
-
-// What a screen reader reads as the control's name.
-QString accessibleName(QWidget* widget) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-    return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
 struct ManagerMenuTest : ::testing::Test {
@@ -82,7 +75,7 @@ TEST_F(ManagerMenuTest, TheApplicationMenuOpensEveryManagerOnce) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(row.title));
-        EXPECT_EQ(accessibleName(window), QString::fromUtf8(row.sceneTitle));
+        EXPECT_EQ(accessibleNameOf(window), QString::fromUtf8(row.sceneTitle));
         ASSERT_NE(window->menuBar(), nullptr) << "every window has the menu bar";
 
         const auto before = shell.registry().windows().size();
@@ -115,7 +108,7 @@ TEST_F(ManagerMenuTest, EveryControlOfTheManagersHasAnAccessibleName) {
         }
         EXPECT_FALSE(controls.isEmpty());
         for (QWidget* control : controls) {
-            EXPECT_FALSE(accessibleName(control).isEmpty()) << control->metaObject()->className();
+            EXPECT_FALSE(accessibleNameOf(control).isEmpty()) << control->metaObject()->className();
         }
     }
 }

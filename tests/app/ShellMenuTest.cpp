@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QSettings>
 
@@ -59,10 +58,6 @@ QStringList menuTitles(QMainWindow* window) {
         titles << action->text();
     }
     return titles;
-}
-
-QString accessibleName(QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
 void activate(QWidget* window) {
@@ -187,7 +182,7 @@ TEST_F(ShellMenuTest, EveryWindowItemOpensOneWindowWithItsTitle) {
         QMainWindow* window = shell.registry().window(row.identifier);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(accessibleName(window), QString::fromUtf8(row.title));
+        EXPECT_EQ(accessibleNameOf(window), QString::fromUtf8(row.title));
         const auto open = shell.registry().windows().size();
         action->trigger();
         EXPECT_EQ(shell.registry().windows().size(), open) << "a second one opened";
@@ -236,7 +231,7 @@ TEST_F(ShellMenuTest, GroupWindowsOnePerValue) {
                   nullptr);
     }
     QMainWindow* results = shell.registry().groupWindow(cases[0].group, cases[0].first);
-    EXPECT_EQ(accessibleName(results), QStringLiteral("Read Request Results"));
+    EXPECT_EQ(accessibleNameOf(results), QStringLiteral("Read Request Results"));
     EXPECT_EQ(results->size(), QSize(464, 250)) << "a new results window";
 }
 

@@ -6,6 +6,7 @@
 // ordinary user "nobody" (the home is handed to it before each launch), so
 // file permissions bind it as they bind a user.
 #include "model/DBModelContainer.h"
+#include "support/StoreOpening.h"
 #include "support/WidgetTestSupport.h" // readable Qt texts in failure messages
 
 #include <gtest/gtest.h>
@@ -271,9 +272,7 @@ protected:
     std::unique_ptr<DBModelContainer> openStore() const {
         DBStoreConfiguration configuration;
         configuration.storePath = storePath();
-        auto created = DBModelContainer::create(configuration);
-        EXPECT_TRUE(created.ok()) << (created ? "" : created.error().description.toStdString());
-        return created ? std::move(created).value() : nullptr;
+        return openStoreOrFail(configuration);
     }
 
     static void writeFile(const QString& file, const QByteArray& bytes) {

@@ -28,8 +28,9 @@ struct GeneralViewTest : SettingsFixture {
         // A screen reader hears a picker's current text as its name and finds
         // it through its form row's label, which the labels test checks.
         level = view->findChild<QComboBox*>();
-        if (level != nullptr)
+        if (level != nullptr) {
             EXPECT_EQ(level->accessibleName(), QStringLiteral("Log level"));
+        }
         size = findByAccessibleName<ValueStepper>(view.get(), "Maximum log size in MBytes");
         count = findByAccessibleName<ValueStepper>(view.get(), "Maximum quantity of log files");
         defaults = findByAccessibleName<QPushButton>(view.get(), "Defaults");

@@ -9,6 +9,7 @@
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "support/StoreOpening.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,10 @@ private:
         DBStoreConfiguration configuration;
         configuration.storePath = path();
         configuration.busyTimeoutMilliseconds = 50;
-        auto created = DBModelContainer::create(configuration);
-        if (!created) {
-            ADD_FAILURE() << "store: " << created.error().description.toStdString();
-            return;
+        m_container = openStoreOrFail(configuration);
+        if (m_container != nullptr) {
+            m_container->mainContext().setAutosaveEnabled(false);
         }
-        m_container = std::move(created).value();
-        m_container->mainContext().setAutosaveEnabled(false);
     }
 
     QTemporaryDir m_dir;

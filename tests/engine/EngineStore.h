@@ -5,6 +5,7 @@
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "support/StoreOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,10 @@ public:
     EngineStore() {
         DBStoreConfiguration configuration;
         configuration.storePath = m_dir.filePath(QStringLiteral("ModbusQuillon.store"));
-        auto created = DBModelContainer::create(configuration);
-        if (!created) {
-            ADD_FAILURE() << "store: " << created.error().description.toStdString();
-            return;
+        m_container = openStoreOrFail(configuration);
+        if (m_container != nullptr) {
+            m_container->mainContext().setAutosaveEnabled(false);
         }
-        m_container = std::move(created).value();
-        m_container->mainContext().setAutosaveEnabled(false);
     }
 
     bool isOpen() const { return m_container != nullptr; }

@@ -5,6 +5,7 @@
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "support/StoreOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,7 @@ protected:
 
     // Opens the store or fails the test.
     std::unique_ptr<DBModelContainer> open(int autosaveMs = 1000) {
-        auto created = DBModelContainer::create(configuration(autosaveMs));
-        if (!created) {
-            ADD_FAILURE() << "container: " << created.error().description.toStdString();
-            return nullptr;
-        }
-        return std::move(created).value();
+        return openStoreOrFail(configuration(autosaveMs));
     }
 
     // Runs statements on a connection of the test's own, outside the container.

@@ -1,0 +1,21 @@
+// The layout the shell's information windows (Welcome, About, the notices)
+// are built from: a column of rows inside even margins, a row of buttons at
+// its trailing edge, and a main window held at its content's fixed width.
+#pragma once
+
+class QHBoxLayout;
+class QMainWindow;
+class QVBoxLayout;
+class QWidget;
+
+class InfoLayout {
+public:
+    // The column of rows over the whole of `host`, `margin` px inside its edges.
+    static QVBoxLayout* column(QWidget* host, int margin);
+    // A row added to `column` whose buttons, added next, sit at the trailing edge.
+    static QHBoxLayout* addButtonRow(QVBoxLayout* column);
+    // Makes `content` the central widget of `window`, held at `width` and as
+    // tall as its rows; the window follows it, menu bar included. Called once
+    // the content is complete.
+    static void setFixedWidthContent(QMainWindow* window, QWidget* content, int width);
+};

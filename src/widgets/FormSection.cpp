@@ -1,0 +1,18 @@
+#include "widgets/FormSection.h"
+
+#include "widgets/PlainLabel.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QLabel* FormSection::heading(const QString& text, const QFont& font) {
+    QLabel* label = PlainLabel::create(text);
+    label->setFont(font);
+    return label;
+}
+
+FormSection::Box FormSection::box() {
+    auto* box = new QGroupBox;
+    return {box, new QVBoxLayout(box)};
+}
