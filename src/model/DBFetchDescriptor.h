@@ -20,9 +20,11 @@
 template <class T> using DBComparator = std::function<int(const T&, const T&)>;
 
 template <class T> struct DBFetchDescriptor {
-    std::function<bool(const T&)> predicate; // empty: every object
-    std::vector<DBComparator<T>> sortBy;     // first comparator first; ties keep store order
-    std::optional<qsizetype> fetchLimit;
+    // Default member initializers, so that a designated initializer may leave
+    // any of them out without a warning.
+    std::function<bool(const T&)> predicate{}; // empty: every object
+    std::vector<DBComparator<T>> sortBy{};     // first comparator first; ties keep store order
+    std::optional<qsizetype> fetchLimit{};
 };
 
 // A comparator on one property getter, e.g. dbSortBy(&DBModelDevice::name). Texts
