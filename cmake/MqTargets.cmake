@@ -1,9 +1,10 @@
 # Source folders are globbed so that adding a file needs no CMake edit.
 
 # A static library from every .cpp in a source folder; an empty folder gives an
-# interface library so that dependants still link.
+# interface library so that dependants still link. PCH names the set of
+# precompiled headers (see below) the folder's files get.
 function(mq_folder_library name folder)
-    cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH" "LINK;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
     foreach(ex IN LISTS ARG_EXCLUDE)
@@ -13,9 +14,46 @@ function(mq_folder_library name folder)
         add_library(${name} STATIC ${sources} ${headers})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${ARG_LINK})
+        if(ARG_PCH)
+            mq_precompile(${name} ${ARG_PCH})
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} INTERFACE ${ARG_LINK})
+    endif()
+endfunction()
+
+# Precompiled headers (MQ_PRECOMPILE_HEADERS): the system headers that most
+# files include, parsed once per target instead of once per file. Each set holds
+# only headers that the targets using it can see; test programs share one
+# precompiled header per set.
+set(MQ_PCH_core
+    <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory> <optional> <string>
+    <utility> <variant> <vector>
+    <QCoreApplication> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QTimer>
+    <QUuid> <QVariant>)
+# Above the model: the coroutines of the client and the engine.
+set(MQ_PCH_coro ${MQ_PCH_core} <coroutine> <stop_token> <QCoroTask>)
+set(MQ_PCH_widgets ${MQ_PCH_coro}
+    <QApplication> <QCheckBox> <QHBoxLayout> <QLabel> <QLineEdit> <QMainWindow> <QPainter>
+    <QPushButton> <QToolButton> <QVBoxLayout> <QWidget>)
+set(MQ_PCH_logging_tests ${MQ_PCH_core} <gtest/gtest.h>)
+set(MQ_PCH_tests ${MQ_PCH_coro} <gtest/gtest.h>)
+set(MQ_PCH_widget_tests ${MQ_PCH_widgets} <gtest/gtest.h> <QSignalSpy> <QTest>)
+
+# mq_precompile(target SET): the target gets its own precompiled header of the
+# set (core, coro, widgets, logging_tests, tests, widget_tests).
+function(mq_precompile target set)
+    if(MQ_PRECOMPILE_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${MQ_PCH_${set}})
+    endif()
+endfunction()
+
+# mq_precompile_reuse(target donor): the target uses the donor's precompiled
+# header; both must be compiled with the same options.
+function(mq_precompile_reuse target donor)
+    if(MQ_PRECOMPILE_HEADERS)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
     endif()
 endfunction()

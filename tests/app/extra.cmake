@@ -2,6 +2,7 @@
 # own, so the tests can watch it end, and reports what the tests check.
 add_executable(app_StartupDriver ${CMAKE_CURRENT_SOURCE_DIR}/app/StartupDriver.cpp)
 target_link_libraries(app_StartupDriver PRIVATE mq_app)
+set_target_properties(app_StartupDriver PROPERTIES AUTOMOC OFF)
 
 foreach(test_source IN LISTS tests)
     get_filename_component(test_name ${test_source} NAME_WE)
@@ -14,6 +15,7 @@ endforeach()
 foreach(test_source IN LISTS tests)
     get_filename_component(test_name ${test_source} NAME_WE)
     target_sources(app_${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/UrlCapture.h)
+    set_target_properties(app_${test_name} PROPERTIES AUTOMOC ON)
 endforeach()
 
 # The installed desktop entry and icon, when the validator is there.
