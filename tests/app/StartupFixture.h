@@ -25,7 +25,9 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -90,6 +92,14 @@ public:
     // Runs in the child between fork and exec: only system calls here.
     void becomeInChild(int fileLimit) const {
         if (fileLimit > 0) {
+            // Only the standard three count against the limit: whatever else
+            // the test inherited (ctest keeps its log open, for one) goes at
+            // exec. Close-on-exec rather than closed, so that QProcess's own
+            // descriptors work until then.
+            if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+                for (int fd = 3; fd < 4096; ++fd)
+                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
             const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 ::_exit(126);

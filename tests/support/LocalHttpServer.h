@@ -20,7 +20,7 @@ class LocalHttpServer : public QObject {
 public:
     struct Response {
         int status = 200;
-        QByteArray body;
+        QByteArray body{};
         // Sends a Content-Length header (else the body ends with the connection).
         bool announceLength = true;
         // Reads the request and never answers.
