@@ -8,8 +8,7 @@
 #include "model/DBModelMacro.h"
 #include "model/DBModelRequest.h"
 
-#include <QElapsedTimer>
-
+#include <coroutine>
 #include <string>
 #include <utility>
 
@@ -53,7 +52,6 @@ ExecutionManager::~ExecutionManager() {
     // The table is emptied first, so that a stop callback that runs a task
     // inline finds nothing to publish to.
     const auto executions = std::exchange(m_executions, {});
-    m_pendingStarts.clear();
     for (const auto& [id, record] : executions) {
         record->registered = false;
         record->channel.finish();
@@ -120,50 +118,29 @@ ExecutionContext ExecutionManager::makeContext(const RecordPtr& record,
                             }};
 }
 
-void ExecutionManager::startTask(PendingStart start) {
-    start.record->task.emplace();
-    m_pendingStarts.push_back(std::move(start));
-    if (m_startsScheduled) {
-        return;
-    }
-    m_startsScheduled = true;
-    // Coroutines run eagerly: starting from a queued call keeps the task's
-    // first step after the start operation's return. With the manager gone
-    // by then the call is dropped and nothing is sent.
-    EventLoopResumer::runSoon(this, [this] { runPendingStarts(); });
+std::stop_token ExecutionManager::prepareTask(ExecutionRecord& record) {
+    return record.task.emplace().get_token();
 }
 
-void ExecutionManager::runPendingStarts() {
-    // A task's first step (reserving, opening its connection) costs tens of
-    // microseconds; hundreds started in one turn would hold up timers and
-    // sockets, so a turn starts tasks for a few milliseconds and then yields.
-    constexpr qint64 budgetNanoseconds = 1'000'000;
-    m_startsScheduled = false;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!m_pendingStarts.empty()) {
-        PendingStart start = std::move(m_pendingStarts.front());
-        m_pendingStarts.pop_front();
-        std::stop_token stop = start.record->task->get_token();
-        if (auto* request = std::get_if<RequestTask>(&start.task)) {
-            runRequest(QPointer<ExecutionManager>(this), std::move(start.record), std::move(stop),
-                       std::move(*request));
-        } else {
-            runMacro(QPointer<ExecutionManager>(this), std::move(start.record), std::move(stop),
-                     std::move(std::get<MacroTask>(start.task)));
-        }
-        if (elapsed.nsecsElapsed() > budgetNanoseconds) {
-            break;
-        }
+namespace {
+
+// A task's first step: back to the event loop, whose queue resumes it after
+// whatever was queued before. Coroutines run eagerly, so without it the task
+// would start inside the start operation.
+struct FirstStepFromEventLoop {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const {
+        EventLoopResumer::resumeSoon(handle);
     }
-    if (!m_pendingStarts.empty() && !m_startsScheduled) {
-        m_startsScheduled = true;
-        EventLoopResumer::runSoon(this, [this] { runPendingStarts(); });
-    }
-}
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 QCoro::Task<> ExecutionManager::runRequest(QPointer<ExecutionManager> manager, RecordPtr record,
                                            std::stop_token stop, RequestTask task) {
+    co_await FirstStepFromEventLoop{};
+    // With the manager gone by then nothing is sent.
     if (manager == nullptr) {
         co_return;
     }
@@ -180,6 +157,7 @@ QCoro::Task<> ExecutionManager::runRequest(QPointer<ExecutionManager> manager, R
 
 QCoro::Task<> ExecutionManager::runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
                                          std::stop_token stop, MacroTask task) {
+    co_await FirstStepFromEventLoop{};
     if (manager == nullptr) {
         co_return;
     }
@@ -218,7 +196,9 @@ QUuid ExecutionManager::startRequest(const DBSchemaV1::DBModelRequest& request) 
         return record->executionID;
     }
 
-    startTask(PendingStart{record, RequestTask{std::move(*snapshot), waitIfBusy}});
+    std::stop_token stop = prepareTask(*record);
+    runRequest(QPointer<ExecutionManager>(this), record, std::move(stop),
+               RequestTask{std::move(*snapshot), waitIfBusy});
     return record->executionID;
 }
 
@@ -233,8 +213,9 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
         finish(ExecutionResult::invalidMacro(buildError->message), record);
         return record->executionID;
     }
-    startTask(PendingStart{
-        record, MacroTask{std::move(std::get<MacroExecutionSnapshot>(built)), waitIfBusy}});
+    std::stop_token stop = prepareTask(*record);
+    runMacro(QPointer<ExecutionManager>(this), record, std::move(stop),
+             MacroTask{std::move(std::get<MacroExecutionSnapshot>(built)), waitIfBusy});
     return record->executionID;
 }
 

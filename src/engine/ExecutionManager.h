@@ -23,7 +23,6 @@
 #include <QUuid>
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,10 +98,6 @@ private:
         MacroExecutionSnapshot snapshot;
         bool waitIfBusy = false;
     };
-    struct PendingStart {
-        RecordPtr record;
-        std::variant<RequestTask, MacroTask> task;
-    };
 
     RecordPtr registerExecution();
     void unregister(const QUuid& executionID);
@@ -111,11 +106,11 @@ private:
     void finish(ExecutionResult result, const RecordPtr& record);
     bool readWaitOnBusy() const;
     ExecutionContext makeContext(const RecordPtr& record, std::stop_token stop) const;
-    // Starts the execution's task from the event loop, after the caller returned.
-    void startTask(PendingStart start);
-    // Starts queued tasks in start order, for a bounded time per event-loop
-    // turn, so that many executions started at once do not stall the loop.
-    void runPendingStarts();
+    // Gives the record its stop handle and returns the token its task takes.
+    static std::stop_token prepareTask(ExecutionRecord& record);
+    // An execution's task. Its first step waits for the event loop, so that
+    // it comes after the start operation's return; the loop's queue starts
+    // many tasks in start order, a bounded time's worth per turn.
     static QCoro::Task<> runRequest(QPointer<ExecutionManager> manager, RecordPtr record,
                                     std::stop_token stop, RequestTask task);
     static QCoro::Task<> runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
@@ -125,7 +120,4 @@ private:
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;
     std::shared_ptr<ModbusTCPClient> m_modbusTCPClient;
     std::unordered_map<QUuid, RecordPtr, UuidHash> m_executions;
-
-    std::deque<PendingStart> m_pendingStarts;
-    bool m_startsScheduled = false;
 };

@@ -50,6 +50,22 @@ bool listCovers(std::span<const T> list, std::uint16_t start, std::uint16_t quan
            static_cast<std::size_t>(list.size()) >= std::size_t{start} + quantity;
 }
 
+// The UTF-8 form of a host name. Nearly all are ASCII, and those are copied
+// straight, without the encoder's detour through a byte array: a snapshot is
+// built for every execution.
+std::string utf8Of(const QString& text) {
+    std::string result(static_cast<std::size_t>(text.size()), '\0');
+    const QChar* characters = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = characters[i].unicode();
+        if (unit >= 0x80) {
+            return text.toStdString();
+        }
+        result[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+    }
+    return result;
+}
+
 } // namespace
 
 RequestSnapshotResult buildRequestSnapshot(const DBSchemaV1::DBModelRequest& request) {
@@ -101,7 +117,7 @@ RequestSnapshotResult buildRequestSnapshot(const DBSchemaV1::DBModelRequest& req
     RequestExecutionSnapshot snapshot;
     snapshot.requestID = request.requestID();
     snapshot.device.deviceID = device->deviceID();
-    snapshot.device.host = device->modBusEndpoint().toStdString();
+    snapshot.device.host = utf8Of(device->modBusEndpoint());
     snapshot.device.port = device->modBusTCPPort();
     snapshot.device.unitIdentifier = device->modBusTCPUnit();
     snapshot.operation = std::get<ModbusOperation>(std::move(built));
