@@ -19,7 +19,7 @@ std::optional<ExecutionEvent> ExecutionEventChannel::take() {
     if (m_head == m_buffer.size()) {
         return std::nullopt;
     }
-    ExecutionEvent event = std::move(m_buffer[m_head++]);
+    std::optional<ExecutionEvent> event(std::move(m_buffer[m_head++]));
     if (m_head == m_buffer.size()) {
         m_buffer.clear();
         m_head = 0;

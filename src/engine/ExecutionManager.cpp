@@ -12,12 +12,15 @@
 #include <string>
 #include <utility>
 
-struct ExecutionManager::ExecutionRecord {
+struct ExecutionManager::ExecutionRecord final : RequestResultReceiver {
     explicit ExecutionRecord(QUuid id)
         : executionID(id) {}
 
+    // The end of a Request's task: the last events and the final result.
+    void receive(RequestExecutionResult result) override;
+
     // Sends the event while the record is registered, and only then.
-    void publish(ExecutionEvent event) {
+    void publish(ExecutionEvent&& event) {
         if (registered) {
             channel.send(std::move(event));
         }
@@ -32,6 +35,9 @@ struct ExecutionManager::ExecutionRecord {
     // The running task's stop handle; none before it starts, when no task was
     // needed, and after it has finished.
     std::optional<std::stop_source> task;
+    // Of a Request's task: its Request, and the manager it reports its end to.
+    QUuid requestID;
+    QPointer<ExecutionManager> manager;
     std::optional<ExecutionResult> finalResult;
     bool isDetached = false;
     bool hasEventConsumer = false;
@@ -94,16 +100,16 @@ bool ExecutionManager::isRegistered(const QUuid& executionID) const {
     return m_executions.contains(executionID);
 }
 
-void ExecutionManager::finish(ExecutionResult result, const RecordPtr& record) {
-    if (!record->registered) {
+void ExecutionManager::finish(ExecutionResult result, ExecutionRecord& record) {
+    if (!record.registered) {
         return;
     }
-    record->finalResult = result;
-    record->publish(ExecutionEvent::completed(std::move(result)));
-    record->channel.finish();
-    record->task.reset();
-    if (record->isDetached) {
-        unregister(record->executionID);
+    record.finalResult = result;
+    record.publish(ExecutionEvent::completed(std::move(result)));
+    record.channel.finish();
+    record.task.reset();
+    if (record.isDetached) {
+        unregister(record.executionID);
     }
 }
 
@@ -113,7 +119,7 @@ ExecutionContext ExecutionManager::makeContext(const RecordPtr& record,
     // context, so a plain pointer will do (and copying the function then
     // costs no allocation).
     return ExecutionContext{m_deviceReservationManager, m_modbusTCPClient, std::move(stop),
-                            [target = record.get()](ExecutionEvent event) {
+                            [target = record.get()](ExecutionEvent&& event) {
                                 target->publish(std::move(event));
                             }};
 }
@@ -122,49 +128,27 @@ std::stop_token ExecutionManager::prepareTask(ExecutionRecord& record) {
     return record.task.emplace().get_token();
 }
 
-namespace {
-
-// A task's first step: back to the event loop, whose queue resumes it after
-// whatever was queued before. Coroutines run eagerly, so without it the task
-// would start inside the start operation.
-struct FirstStepFromEventLoop {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const {
-        EventLoopResumer::resumeSoon(handle);
-    }
-    void await_resume() const noexcept {}
-};
-
-} // namespace
-
-QCoro::Task<> ExecutionManager::runRequest(QPointer<ExecutionManager> manager, RecordPtr record,
-                                           std::stop_token stop, RequestTask task) {
-    co_await FirstStepFromEventLoop{};
-    // With the manager gone by then nothing is sent.
-    if (manager == nullptr) {
-        co_return;
-    }
-    const QUuid requestID = task.snapshot.requestID;
-    RequestExecutionResult result = co_await executeRequest(
-        manager->makeContext(record, std::move(stop)), std::move(task.snapshot), task.waitIfBusy);
+void ExecutionManager::ExecutionRecord::receive(RequestExecutionResult result) {
     ExecutionResult finalResult = ExecutionResult::ofRequest(requestID, result);
     // The Device has been released by now; the events follow the release.
-    record->publish(ExecutionEvent::requestCompleted(requestID, std::move(result)));
+    publish(ExecutionEvent::requestCompleted(requestID, std::move(result)));
     if (manager != nullptr) {
-        manager->finish(std::move(finalResult), record);
+        manager->finish(std::move(finalResult), *this);
     }
 }
 
 QCoro::Task<> ExecutionManager::runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
                                          std::stop_token stop, MacroTask task) {
-    co_await FirstStepFromEventLoop{};
+    // Coroutines start eagerly: the task's first step comes after the start
+    // operation has returned. With the manager gone by then nothing is sent.
+    co_await ResumeFromEventLoop{};
     if (manager == nullptr) {
         co_return;
     }
     ExecutionResult result = co_await executeMacro(manager->makeContext(record, std::move(stop)),
                                                    std::move(task.snapshot), task.waitIfBusy);
     if (manager != nullptr) {
-        manager->finish(std::move(result), record);
+        manager->finish(std::move(result), *record);
     }
 }
 
@@ -192,13 +176,17 @@ QUuid ExecutionManager::startRequest(const DBSchemaV1::DBModelRequest& request) 
     if (!snapshot) {
         auto result = RequestExecutionResult::invalidRequest(error);
         record->publish(ExecutionEvent::requestCompleted(requestID, result));
-        finish(ExecutionResult::requestFailed(requestID, std::move(result)), record);
+        finish(ExecutionResult::requestFailed(requestID, std::move(result)), *record);
         return record->executionID;
     }
 
-    std::stop_token stop = prepareTask(*record);
-    runRequest(QPointer<ExecutionManager>(this), record, std::move(stop),
-               RequestTask{std::move(*snapshot), waitIfBusy});
+    // The task's first step comes after this return. The record knows its
+    // manager weakly: should the manager go first, the stop it requests then
+    // ends the task before anything is sent, and its end reports to nobody.
+    record->requestID = requestID;
+    record->manager = this;
+    executeRequestAndReport(makeContext(record, prepareTask(*record)), std::move(*snapshot),
+                            waitIfBusy, record);
     return record->executionID;
 }
 
@@ -210,7 +198,7 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
 
     auto built = makeMacroSnapshot(macro);
     if (auto* buildError = std::get_if<MacroBuildError>(&built)) {
-        finish(ExecutionResult::invalidMacro(buildError->message), record);
+        finish(ExecutionResult::invalidMacro(buildError->message), *record);
         return record->executionID;
     }
     std::stop_token stop = prepareTask(*record);

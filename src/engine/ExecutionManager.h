@@ -89,11 +89,7 @@ public:
 private:
     struct ExecutionRecord;
     using RecordPtr = std::shared_ptr<ExecutionRecord>;
-    // What a queued task start runs.
-    struct RequestTask {
-        RequestExecutionSnapshot snapshot;
-        bool waitIfBusy = false;
-    };
+    // What a Macro's task runs.
     struct MacroTask {
         MacroExecutionSnapshot snapshot;
         bool waitIfBusy = false;
@@ -103,16 +99,14 @@ private:
     void unregister(const QUuid& executionID);
     // Records the final result, sends completed and ends the stream; drops a
     // detached record. Does nothing for a record no longer registered.
-    void finish(ExecutionResult result, const RecordPtr& record);
+    void finish(ExecutionResult result, ExecutionRecord& record);
     bool readWaitOnBusy() const;
     ExecutionContext makeContext(const RecordPtr& record, std::stop_token stop) const;
     // Gives the record its stop handle and returns the token its task takes.
     static std::stop_token prepareTask(ExecutionRecord& record);
-    // An execution's task. Its first step waits for the event loop, so that
-    // it comes after the start operation's return; the loop's queue starts
-    // many tasks in start order, a bounded time's worth per turn.
-    static QCoro::Task<> runRequest(QPointer<ExecutionManager> manager, RecordPtr record,
-                                    std::stop_token stop, RequestTask task);
+    // A Macro's task. Its first step waits for the event loop, so that it
+    // comes after the start operation's return; the loop's queue starts many
+    // tasks in start order, a bounded time's worth per turn.
     static QCoro::Task<> runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
                                   std::stop_token stop, MacroTask task);
 

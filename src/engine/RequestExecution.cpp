@@ -2,7 +2,9 @@
 
 #include "engine/DeviceIdentificationExecution.h"
 #include "engine/ResponseParser.h"
+#include "modbus/EventLoopResumer.h"
 
+#include <coroutine>
 #include <type_traits>
 #include <utility>
 
@@ -116,9 +118,16 @@ QCoro::Task<RequestExecutionResult> identifyDevice(const ExecutionContext& conte
 
 } // namespace
 
-QCoro::Task<RequestExecutionResult>
-executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy) {
+namespace {
+
+// The steps of executeRequest, shared by the coroutine that returns the result
+// and the one that hands it over: `begin` is awaited first, and what
+// `deliver` makes of the result is what the coroutine returns.
+template <class Task, class Begin, class Deliver>
+Task requestSteps(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy,
+                  Begin begin, Deliver deliver) {
     using R = RequestExecutionResult;
+    co_await begin;
     // A free Device is taken at once; only a held one needs the coroutine
     // that refuses or waits in line.
     DeviceReservationAttempt attempt;
@@ -126,7 +135,7 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
         attempt = co_await waitForDevice(context, snapshot, waitIfBusy);
     }
     if (attempt.result != DeviceReservationResult::reserved) {
-        co_return refusal(attempt.result, context);
+        co_return deliver(refusal(attempt.result, context));
     }
 
     // From here every path passes through the one release below (and the
@@ -147,7 +156,26 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
         result = R::cancelled();
     }
     attempt.reservation.release();
-    co_return result;
+    co_return deliver(std::move(result));
+}
+
+} // namespace
+
+QCoro::Task<RequestExecutionResult>
+executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy) {
+    return requestSteps<QCoro::Task<RequestExecutionResult>>(
+        std::move(context), std::move(snapshot), waitIfBusy, std::suspend_never{},
+        [](RequestExecutionResult result) { return result; });
+}
+
+QCoro::Task<> executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
+                                      bool waitIfBusy,
+                                      std::shared_ptr<RequestResultReceiver> receiver) {
+    return requestSteps<QCoro::Task<>>(
+        std::move(context), std::move(snapshot), waitIfBusy, ResumeFromEventLoop{},
+        [receiver = std::move(receiver)](RequestExecutionResult result) {
+            receiver->receive(std::move(result));
+        });
 }
 
 QCoro::Task<RequestExecutionResult> performModbusRequest(ExecutionContext context,

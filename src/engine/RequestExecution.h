@@ -11,6 +11,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Reserves the snapshot's Device (waiting in line when waitIfBusy), runs its
@@ -19,6 +20,23 @@
 // seen before or after the operation turns the result into `cancelled`.
 QCoro::Task<RequestExecutionResult>
 executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy);
+
+// Takes the result of a Request run as a task of its own.
+class RequestResultReceiver {
+public:
+    virtual void receive(RequestExecutionResult result) = 0;
+
+protected:
+    ~RequestResultReceiver() = default;
+};
+
+// executeRequest as a task that nobody awaits, for a Request executed on its
+// own: it hands its result to `receiver`, which it keeps alive, instead of
+// returning it, and so takes one coroutine rather than two. Its first step
+// is taken from the event loop, after the caller has returned.
+QCoro::Task<> executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
+                                      bool waitIfBusy,
+                                      std::shared_ptr<RequestResultReceiver> receiver);
 
 // One transaction to the snapshot's Device with the given function code and
 // request data (the snapshot's own operation is not used), the answer parsed

@@ -101,3 +101,14 @@ private:
     // The event-loop level of the serving scope open now; -1 when none is.
     int m_scopeLoopLevel = -1;
 };
+
+// co_await: the coroutine goes back to the event loop and is resumed from it,
+// after whatever was queued there before. A task that must not run inside
+// the call that created it (coroutines start eagerly) begins with it.
+struct ResumeFromEventLoop {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const {
+        EventLoopResumer::resumeSoon(handle);
+    }
+    void await_resume() const noexcept {}
+};

@@ -371,6 +371,25 @@ TEST_F(ExecutionManagerTest, DestroyedManagerEndsItsStreamsAndStopsItsExecutions
     manager = makeManager(5.0);
 }
 
+// A manager destroyed between a start and the task's first step: the stream
+// ends with what the start sent, and the task neither reserves nor connects.
+TEST_F(ExecutionManagerTest, ManagerDestroyedBeforeTheFirstStepMakesNoConnection) {
+    auto reservations = std::make_shared<DeviceReservationManager>(clock);
+    manager = std::make_unique<ExecutionManager>(
+        [] { return false; }, reservations,
+        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{5.0, 5.0}));
+    server.setDefaultScript(answerAfter(0ms));
+    auto* request = readRequest();
+    auto reader = read(manager->startRequest(*request));
+
+    manager.reset();
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 1s));
+    EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
+    EXPECT_FALSE(spinUntil([&] { return server.connectionCount() > 0; }, 200ms));
+    EXPECT_FALSE(reservations->isReserved(deviceID()));
+    manager = makeManager(5.0);
+}
+
 // Five executions of one Device with waiting on, against a server that never
 // answers: they connect one at a time, in start order; the fifth is still in
 // line 10 seconds after it joined and ends with the busy time-out unconnected.
