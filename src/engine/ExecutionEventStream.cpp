@@ -4,7 +4,7 @@
 
 #include <utility>
 
-void ExecutionEventChannel::send(ExecutionEvent event) {
+void ExecutionEventChannel::send(ExecutionEvent&& event) {
     if (m_finished) {
         return;
     }

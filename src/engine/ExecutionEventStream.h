@@ -17,7 +17,7 @@
 class ExecutionEventChannel {
 public:
     // Buffers the event for the consumer; dropped once the stream has ended.
-    void send(ExecutionEvent event);
+    void send(ExecutionEvent&& event);
     // Ends the stream; later calls do nothing.
     void finish();
 

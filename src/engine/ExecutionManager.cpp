@@ -17,7 +17,7 @@ struct ExecutionManager::ExecutionRecord final : RequestResultReceiver {
         : executionID(id) {}
 
     // The end of a Request's task: the last events and the final result.
-    void receive(RequestExecutionResult result) override;
+    void receive(RequestExecutionResult&& result) override;
 
     // Sends the event while the record is registered, and only then.
     void publish(ExecutionEvent&& event) {
@@ -128,7 +128,7 @@ std::stop_token ExecutionManager::prepareTask(ExecutionRecord& record) {
     return record.task.emplace().get_token();
 }
 
-void ExecutionManager::ExecutionRecord::receive(RequestExecutionResult result) {
+void ExecutionManager::ExecutionRecord::receive(RequestExecutionResult&& result) {
     ExecutionResult finalResult = ExecutionResult::ofRequest(requestID, result);
     // The Device has been released by now; the events follow the release.
     publish(ExecutionEvent::requestCompleted(requestID, std::move(result)));

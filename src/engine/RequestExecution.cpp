@@ -122,7 +122,8 @@ namespace {
 
 // The steps of executeRequest, shared by the coroutine that returns the result
 // and the one that hands it over: `begin` is awaited first, and what
-// `deliver` makes of the result is what the coroutine returns.
+// `deliver` makes of the result is what the coroutine returns. The result is
+// passed on by reference, so that it is moved only where it comes to rest.
 template <class Task, class Begin, class Deliver>
 Task requestSteps(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy,
                   Begin begin, Deliver deliver) {
@@ -134,13 +135,14 @@ Task requestSteps(ExecutionContext context, RequestExecutionSnapshot snapshot, b
     if (!takeFreeDevice(context, snapshot, attempt)) {
         attempt = co_await waitForDevice(context, snapshot, waitIfBusy);
     }
+    R result = R::cancelled();
     if (attempt.result != DeviceReservationResult::reserved) {
-        co_return deliver(refusal(attempt.result, context));
+        result = refusal(attempt.result, context);
+        co_return deliver(result);
     }
 
     // From here every path passes through the one release below (and the
     // reservation would release on destruction even if it did not).
-    R result = R::cancelled();
     if (!context.isCancelled()) {
         if (snapshot.operation.functionCode == readDeviceIdentificationFunctionCode) {
             result = co_await identifyDevice(context, snapshot);
@@ -156,7 +158,7 @@ Task requestSteps(ExecutionContext context, RequestExecutionSnapshot snapshot, b
         result = R::cancelled();
     }
     attempt.reservation.release();
-    co_return deliver(std::move(result));
+    co_return deliver(result);
 }
 
 } // namespace
@@ -165,7 +167,9 @@ QCoro::Task<RequestExecutionResult>
 executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool waitIfBusy) {
     return requestSteps<QCoro::Task<RequestExecutionResult>>(
         std::move(context), std::move(snapshot), waitIfBusy, std::suspend_never{},
-        [](RequestExecutionResult result) { return result; });
+        [](RequestExecutionResult& result) -> RequestExecutionResult&& {
+            return std::move(result);
+        });
 }
 
 QCoro::Task<> executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
@@ -173,7 +177,7 @@ QCoro::Task<> executeRequestAndReport(ExecutionContext context, RequestExecution
                                       std::shared_ptr<RequestResultReceiver> receiver) {
     return requestSteps<QCoro::Task<>>(
         std::move(context), std::move(snapshot), waitIfBusy, ResumeFromEventLoop{},
-        [receiver = std::move(receiver)](RequestExecutionResult result) {
+        [receiver = std::move(receiver)](RequestExecutionResult& result) {
             receiver->receive(std::move(result));
         });
 }

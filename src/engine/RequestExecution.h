@@ -24,7 +24,7 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
 // Takes the result of a Request run as a task of its own.
 class RequestResultReceiver {
 public:
-    virtual void receive(RequestExecutionResult result) = 0;
+    virtual void receive(RequestExecutionResult&& result) = 0;
 
 protected:
     ~RequestResultReceiver() = default;
