@@ -185,9 +185,11 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
         // Each read takes what has arrived, up to the longest frame, so a whole
         // answer usually comes in one read; bytes beyond the frame are dropped
         // with the connection, as they would be unread. A read that finds
-        // nothing first waits one turn of the event loop (an answer on
-        // loopback or a fast link is there by then); only a socket still
-        // without data is watched (watching reports what is there already).
+        // nothing watches the socket (watching reports what is there already)
+        // and, the first time, lets the event loop take one turn before it
+        // waits for a notice: an answer on loopback or a fast link is there by
+        // then, and its notice comes in that turn, so no read is spent on
+        // finding the socket still empty.
         std::vector<std::uint8_t> frame(ModbusTCPCodec::maximumFrameLength);
         std::size_t filled = 0;
         std::size_t end = 0;                   // the frame's length, once the header has told it
@@ -195,15 +197,14 @@ QCoro::Task<ModbusTCPResult> runTransaction(ModbusTCPClientConfiguration configu
         while (end == 0 || filled < end) {
             attempt = socket.receive(frame.data() + filled, frame.size() - filled);
             if (attempt.status == Attempt::wouldBlock) {
+                if (!wait.watchesSocket() && !wait.watchSocket(socket.descriptor(), false)) {
+                    co_return failure(wait, ClientSocket::receiveErrorText(errno));
+                }
                 if (!std::exchange(turnTaken, true)) {
                     if (const Outcome outcome = co_await wait.nextTurn();
                         outcome != Outcome::ready) {
                         co_return resultOfWait(outcome, wait);
                     }
-                    continue;
-                }
-                if (!wait.watchesSocket() && !wait.watchSocket(socket.descriptor(), false)) {
-                    co_return failure(wait, ClientSocket::receiveErrorText(errno));
                 }
                 if (const Outcome outcome = co_await wait.socketActivity(responseDeadline);
                     outcome != Outcome::ready) {
