@@ -56,7 +56,20 @@ EventLoopResumer::Item EventLoopResumer::Queue::take() {
 
 void EventLoopResumer::enqueue(Queue& queue, Item item) {
     queue.items.push_back(std::move(item));
-    if (m_timerId == 0 && !servesAtThisLoopLevel()) {
+    if (!servesAtThisLoopLevel()) {
+        ensureTimer();
+    }
+}
+
+void EventLoopResumer::ensureTimer() {
+    // Qt does not deliver a timer inside its own delivery: an event loop
+    // nested in an item that a timer turn serves gets a timer of its own.
+    if (m_timerId != 0 && m_timerDeliveryLoopLevel >= 0 &&
+        QThread::currentThread()->loopLevel() > m_timerDeliveryLoopLevel) {
+        killTimer(std::exchange(m_timerId, 0));
+        m_timerDeliveryLoopLevel = -1;
+    }
+    if (m_timerId == 0) {
         m_timerId = startTimer(0, Qt::PreciseTimer);
     }
 }
@@ -88,16 +101,12 @@ void EventLoopResumer::serve(bool timerTurn) {
     // them leaves room for the rest of the loop (input, painting, sockets).
     constexpr auto budget = std::chrono::milliseconds(1);
     // Serving is a serving scope of its own: what items queue meanwhile is
-    // served now or, when it must wait, gets the timer at the end. The timer
-    // that brought this turn is stopped, so that a nested event loop inside
-    // an item gets a timer of its own at once (Qt does not deliver a timer
-    // inside its own delivery).
-    if (timerTurn && m_timerId != 0) {
-        killTimer(m_timerId);
-        m_timerId = 0;
-    }
-    const int outerLoopLevel =
-        std::exchange(m_scopeLoopLevel, QThread::currentThread()->loopLevel());
+    // served now or, when it must wait, keeps the timer for the next turn, so
+    // that a turn that leads to another (as most do) starts no timer.
+    const int loopLevel = QThread::currentThread()->loopLevel();
+    const int outerDeliveryLoopLevel =
+        timerTurn ? std::exchange(m_timerDeliveryLoopLevel, loopLevel) : m_timerDeliveryLoopLevel;
+    const int outerLoopLevel = std::exchange(m_scopeLoopLevel, loopLevel);
     const auto start = std::chrono::steady_clock::now();
     const auto run = [&](Queue& queue) {
         Item item = queue.take();
@@ -118,15 +127,14 @@ void EventLoopResumer::serve(bool timerTurn) {
         withinBudget = run(m_soon);
     }
     m_scopeLoopLevel = outerLoopLevel;
+    m_timerDeliveryLoopLevel = outerDeliveryLoopLevel;
     armTimerIfPending();
 }
 
 void EventLoopResumer::armTimerIfPending() {
-    const bool pending = !m_soon.empty() || !m_afterTurn.empty();
-    if (pending && m_timerId == 0) {
-        m_timerId = startTimer(0, Qt::PreciseTimer);
-    } else if (!pending && m_timerId != 0) {
-        killTimer(m_timerId);
-        m_timerId = 0;
+    if (!m_soon.empty() || !m_afterTurn.empty()) {
+        ensureTimer();
+    } else if (m_timerId != 0) {
+        killTimer(std::exchange(m_timerId, 0));
     }
 }

@@ -4,7 +4,8 @@
 // must not find a coroutine running under its feet.
 //
 // Work for the calling thread goes into one FIFO queue per thread, served by
-// a single zero-interval timer per event-loop turn. That costs a fraction of
+// a single zero-interval timer per event-loop turn, kept running while work
+// remains. That costs a fraction of
 // a posted event, which writes to the loop's wake-up descriptor every time.
 // A turn serves the queue until it is empty, work queued meanwhile included,
 // for a few milliseconds at most; what is left waits for the next turn. A
@@ -94,10 +95,15 @@ private:
     void serve(bool timerTurn);
     bool servesAtThisLoopLevel() const;
     void armTimerIfPending();
+    // Starts the timer unless one that this loop level can be served by runs.
+    void ensureTimer();
 
     Queue m_soon;
     Queue m_afterTurn;
     int m_timerId = 0;
+    // The event-loop level at which the timer is being delivered right now
+    // (a timer turn is being served there); -1 when it is not.
+    int m_timerDeliveryLoopLevel = -1;
     // The event-loop level of the serving scope open now; -1 when none is.
     int m_scopeLoopLevel = -1;
 };

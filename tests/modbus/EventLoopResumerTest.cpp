@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,46 @@ TEST(EventLoopResumerTest, ServingScopeServesWhatBecameDueAtItsEnd) {
     EXPECT_EQ(trace, (std::vector<std::string>{"turn", "first", "second", "queued by first"}));
     EXPECT_FALSE(looping.handle.done());
     ASSERT_TRUE(serveUntil([&] { return looping.handle.done(); }));
+}
+
+// An item that a turn serves may run an event loop of its own. Work queued in
+// that loop, and work that waits for its turns, is served there, while the
+// item still runs; the turns after it are served as before.
+TEST(EventLoopResumerTest, EventLoopNestedInAnItemIsServed) {
+    std::vector<std::string> trace;
+    QObject context;
+    Traced inner = waitsForTurns(trace, "inner turn", 2);
+    Traced outer = waitsForTurns(trace, "outer turn", 2);
+    EventLoopResumer::runSoon(&context, [&] {
+        trace.push_back("item");
+        QEventLoop nested;
+        bool nestedRunning = true;
+        QTimer::singleShot(0, &nested, [&] {
+            inner.handle.resume();
+            EventLoopResumer::runSoon(&context, [&] { trace.push_back("queued inside"); });
+        });
+        QTimer::singleShot(2000, &nested, [&] { nested.quit(); }); // a stall ends the test
+        std::function<void()> quitWhenDone = [&] {
+            if (!nestedRunning) {
+                return;
+            }
+            if (inner.handle.done()) {
+                nested.quit();
+            } else {
+                EventLoopResumer::runSoon(&context, quitWhenDone);
+            }
+        };
+        QTimer::singleShot(0, &nested, [&] { EventLoopResumer::runSoon(&context, quitWhenDone); });
+        nested.exec();
+        nestedRunning = false;
+        trace.push_back("item done");
+        outer.handle.resume();
+    });
+
+    ASSERT_TRUE(serveUntil([&] { return outer.handle.done(); }));
+    EXPECT_EQ(trace, (std::vector<std::string>{"item", "inner turn", "inner turn", "queued inside",
+                                               "inner turn done", "item done", "outer turn",
+                                               "outer turn", "outer turn done"}));
 }
 
 // Work that keeps queueing more is served for a bounded time per turn: the
