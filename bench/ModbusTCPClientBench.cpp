@@ -157,17 +157,25 @@ void perClient(benchmark::State& state) {
 
 // This thread's time in user space, in microseconds. The kernel accounts it
 // in whole ticks, so only a sum over many blocks means anything.
-double threadUserMicroseconds() {
+// This thread's user time in microseconds and its voluntary context switches
+// (the times it went to sleep waiting).
+struct ThreadUsage {
+    double userMicroseconds = 0;
+    double sleeps = 0;
+};
+ThreadUsage threadUsage() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec) * 1e6 +
-           static_cast<double>(usage.ru_utime.tv_usec);
+    return {static_cast<double>(usage.ru_utime.tv_sec) * 1e6 +
+                static_cast<double>(usage.ru_utime.tv_usec),
+            static_cast<double>(usage.ru_nvcsw)};
 }
 
 struct Medians {
-    std::array<double, clients> real{}; // microseconds of wall-clock time per transaction
-    std::array<double, clients> cpu{};  // microseconds of this thread's processor time
-    std::array<double, clients> user{}; // of which in user space (mean, not median)
+    std::array<double, clients> real{};   // microseconds of wall-clock time per transaction
+    std::array<double, clients> cpu{};    // microseconds of this thread's processor time
+    std::array<double, clients> user{};   // of which in user space (mean, not median)
+    std::array<double, clients> sleeps{}; // voluntary context switches (mean)
 };
 
 // Rounds of blocks, each client's block in turn, rotating who goes first.
@@ -177,13 +185,14 @@ std::optional<Medians> interleaved(std::uint16_t port, int rounds) {
     std::array<std::vector<double>, clients> real;
     std::array<std::vector<double>, clients> cpu;
     std::array<double, clients> user{};
+    std::array<double, clients> sleeps{};
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t turn = 0; turn < clients; ++turn) {
             const auto which =
                 static_cast<Client>((static_cast<std::size_t>(round) + turn) % clients);
             const auto start = Clock::now();
             const double cpuStart = threadCpuMicroseconds();
-            const double userStart = threadUserMicroseconds();
+            const ThreadUsage usageStart = threadUsage();
             if (!transactions(which, client, port, batch)) {
                 std::fprintf(stderr, "transaction failed (%s)\n", clientNames[which]);
                 return std::nullopt;
@@ -191,7 +200,9 @@ std::optional<Medians> interleaved(std::uint16_t port, int rounds) {
             real[which].push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count() / batch);
             cpu[which].push_back((threadCpuMicroseconds() - cpuStart) / batch);
-            user[which] += threadUserMicroseconds() - userStart;
+            const ThreadUsage usageEnd = threadUsage();
+            user[which] += usageEnd.userMicroseconds - usageStart.userMicroseconds;
+            sleeps[which] += usageEnd.sleeps - usageStart.sleeps;
         }
     }
     Medians medians;
@@ -199,6 +210,7 @@ std::optional<Medians> interleaved(std::uint16_t port, int rounds) {
         medians.real[i] = median(real[i]);
         medians.cpu[i] = median(cpu[i]);
         medians.user[i] = user[i] / (rounds * batch);
+        medians.sleeps[i] = sleeps[i] / (rounds * batch);
     }
     return medians;
 }
@@ -256,12 +268,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("\n%s, interleaved medians per transaction (real / client processor time, "
-                    "its mean user part; ratio to libmodbus):\n",
+                    "its mean user part, mean sleeps; ratio to libmodbus):\n",
                     placementNames[placement]);
         for (std::size_t i = 0; i < clients; ++i) {
-            std::printf("  %-26s %7.1f / %6.1f us (user %5.1f)   %.3f / %.3f\n", clientNames[i],
-                        medians->real[i], medians->cpu[i], medians->user[i],
-                        medians->real[i] / medians->real[libmodbus],
+            std::printf("  %-26s %7.1f / %6.1f us (user %5.1f, sleeps %4.2f)   %.3f / %.3f\n",
+                        clientNames[i], medians->real[i], medians->cpu[i], medians->user[i],
+                        medians->sleeps[i], medians->real[i] / medians->real[libmodbus],
                         medians->cpu[i] / medians->cpu[libmodbus]);
         }
         std::printf("  ours / libmodbus %.3f (goal: at most 1.05), floor / libmodbus %.3f\n",
