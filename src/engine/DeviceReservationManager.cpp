@@ -5,12 +5,12 @@
 #include "modbus/EventLoopResumer.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 struct DeviceReservationTable {
@@ -31,7 +31,7 @@ struct DeviceReservationTable {
     // Gives the Device to the first live waiter, keeping it held throughout,
     // or frees it when nobody waits. A Device that is not held is ignored.
     void release(const QUuid& deviceID) {
-        if (reservedDevices.erase(deviceID) == 0) {
+        if (!reservedDevices.remove(deviceID)) {
             return;
         }
         const auto line = waitingQueues.find(deviceID);
@@ -86,9 +86,18 @@ struct DeviceReservationTable {
         }
     }
 
+    // Holds the Device unless it is held already; true when it was free.
+    bool take(const QUuid& deviceID) {
+        const qsizetype before = reservedDevices.size();
+        reservedDevices.insert(deviceID);
+        return reservedDevices.size() != before;
+    }
+
     std::shared_ptr<ExecutionClock> clock;
     std::chrono::milliseconds waitingTime;
-    std::unordered_set<QUuid, UuidHash> reservedDevices;
+    // A QSet: it keeps its storage when entries go, so holding and releasing
+    // a Device, once per execution, allocates nothing.
+    QSet<QUuid> reservedDevices;
     std::map<WaiterID, Waiter> waiters;
     std::unordered_map<QUuid, std::deque<WaiterID>, UuidHash> waitingQueues;
     WaiterID nextWaiterID = 1;
@@ -142,7 +151,7 @@ DeviceReservationManager::reserve(QUuid deviceID, bool waitIfBusy, std::stop_tok
     if (stop.stop_requested()) {
         co_return DeviceReservationAttempt{Result::cancelled, {}};
     }
-    if (table->reservedDevices.insert(deviceID).second) {
+    if (table->take(deviceID)) {
         co_return DeviceReservationAttempt{Result::reserved, DeviceReservation(table, deviceID)};
     }
     if (!waitIfBusy) {
@@ -188,7 +197,7 @@ DeviceReservationManager::reserve(QUuid deviceID, bool waitIfBusy, std::stop_tok
 }
 
 std::optional<DeviceReservation> DeviceReservationManager::tryReserve(const QUuid& deviceID) {
-    if (!m_table->reservedDevices.insert(deviceID).second) {
+    if (!m_table->take(deviceID)) {
         return std::nullopt;
     }
     return DeviceReservation(m_table, deviceID);

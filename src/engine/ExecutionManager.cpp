@@ -58,7 +58,7 @@ ExecutionManager::~ExecutionManager() {
     // The table is emptied first, so that a stop callback that runs a task
     // inline finds nothing to publish to.
     const auto executions = std::exchange(m_executions, {});
-    for (const auto& [id, record] : executions) {
+    for (const RecordPtr& record : executions) {
         record->registered = false;
         record->channel.finish();
         if (record->task) {
@@ -91,7 +91,7 @@ ExecutionManager::RecordPtr ExecutionManager::registerExecution() {
 
 void ExecutionManager::unregister(const QUuid& executionID) {
     if (const auto found = m_executions.find(executionID); found != m_executions.end()) {
-        found->second->registered = false;
+        found.value()->registered = false;
         m_executions.erase(found);
     }
 }
@@ -209,13 +209,13 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
 
 std::optional<ExecutionEventStream> ExecutionManager::eventStream(const QUuid& executionID) {
     const auto found = m_executions.find(executionID);
-    if (found == m_executions.end() || found->second->hasEventConsumer) {
+    if (found == m_executions.end() || found.value()->hasEventConsumer) {
         return std::nullopt;
     }
-    found->second->hasEventConsumer = true;
+    found.value()->hasEventConsumer = true;
     // The stream shares the record, of which the channel is a part.
     return ExecutionEventStream(
-        std::shared_ptr<ExecutionEventChannel>(found->second, &found->second->channel));
+        std::shared_ptr<ExecutionEventChannel>(found.value(), &found.value()->channel));
 }
 
 void ExecutionManager::cancelExecution(const QUuid& executionID) {
@@ -223,7 +223,7 @@ void ExecutionManager::cancelExecution(const QUuid& executionID) {
     if (found == m_executions.end()) {
         return;
     }
-    const RecordPtr record = found->second;
+    const RecordPtr record = found.value();
     // Unregister and end the stream first: a stop callback that runs inline
     // in request_stop() then finds nothing it could still publish to.
     unregister(executionID);
@@ -238,10 +238,10 @@ void ExecutionManager::detachExecution(const QUuid& executionID) {
     if (found == m_executions.end()) {
         return;
     }
-    if (!found->second->finalResult) {
-        found->second->isDetached = true;
+    if (!found.value()->finalResult) {
+        found.value()->isDetached = true;
         return;
     }
-    found->second->channel.finish();
+    found.value()->channel.finish();
     unregister(executionID);
 }

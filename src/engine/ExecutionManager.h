@@ -14,10 +14,10 @@
 #include "engine/ExecutionResult.h"
 #include "engine/MacroExecutionSnapshot.h"
 #include "engine/RequestExecutionSnapshot.h"
-#include "engine/UuidHash.h"
 #include "modbus/ModbusTCPClient.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -27,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <unordered_map>
 #include <variant>
 
 namespace DBSchemaV1 {
@@ -80,7 +79,7 @@ public:
 
     // Inspection, for tests and diagnostics.
     bool isRegistered(const QUuid& executionID) const;
-    std::size_t registeredCount() const { return m_executions.size(); }
+    std::size_t registeredCount() const { return static_cast<std::size_t>(m_executions.size()); }
     DeviceReservationManager& deviceReservationManager() const {
         return *m_deviceReservationManager;
     }
@@ -113,5 +112,7 @@ private:
     WaitOnBusySource m_waitOnModbusDeviceBusy;
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;
     std::shared_ptr<ModbusTCPClient> m_modbusTCPClient;
-    std::unordered_map<QUuid, RecordPtr, UuidHash> m_executions;
+    // A QHash: it keeps its storage when entries go, so registering and
+    // dropping an execution allocates nothing for the table.
+    QHash<QUuid, RecordPtr> m_executions;
 };
