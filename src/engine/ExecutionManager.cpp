@@ -8,7 +8,6 @@
 #include "model/DBModelMacro.h"
 #include "model/DBModelRequest.h"
 
-#include <coroutine>
 #include <string>
 #include <utility>
 
