@@ -38,12 +38,11 @@ struct ExecutionEvent {
 
     static ExecutionEvent started() { return {Started{}}; }
     static ExecutionEvent requestStarted(QUuid requestID) { return {RequestStarted{requestID}}; }
-    // Results are large: they are moved straight into place.
     static ExecutionEvent requestCompleted(QUuid requestID, RequestExecutionResult result) {
-        return {Value(std::in_place_type<RequestCompleted>, requestID, std::move(result))};
+        return {RequestCompleted{requestID, std::move(result)}};
     }
     static ExecutionEvent completed(ExecutionResult result) {
-        return {Value(std::in_place_type<Completed>, std::move(result))};
+        return {Completed{std::move(result)}};
     }
 
     friend bool operator==(const ExecutionEvent&, const ExecutionEvent&) = default;
