@@ -12,8 +12,9 @@
 #include <utility>
 
 struct ExecutionManager::ExecutionRecord final : RequestResultReceiver {
-    explicit ExecutionRecord(QUuid id)
-        : executionID(id) {}
+    ExecutionRecord(QUuid id, ExecutionManager* owner)
+        : executionID(id)
+        , manager(owner) {}
 
     // The end of a Request's task: the last events and the final result.
     void receive(RequestExecutionResult&& result) override;
@@ -26,6 +27,8 @@ struct ExecutionManager::ExecutionRecord final : RequestResultReceiver {
     }
 
     const QUuid executionID;
+    // The manager the task reports its end to; none once it is gone.
+    const QPointer<ExecutionManager> manager;
     // True exactly while `executions` holds this record under its identifier:
     // only then may anything be published for it.
     bool registered = true;
@@ -34,9 +37,8 @@ struct ExecutionManager::ExecutionRecord final : RequestResultReceiver {
     // The running task's stop handle; none before it starts, when no task was
     // needed, and after it has finished.
     std::optional<std::stop_source> task;
-    // Of a Request's task: its Request, and the manager it reports its end to.
+    // Of a Request's task: its Request.
     QUuid requestID;
-    QPointer<ExecutionManager> manager;
     std::optional<ExecutionResult> finalResult;
     bool isDetached = false;
     bool hasEventConsumer = false;
@@ -83,7 +85,7 @@ ExecutionManager::RecordPtr ExecutionManager::registerExecution() {
     while (m_executions.contains(id)) {
         id = QUuid::createUuid();
     }
-    auto record = std::make_shared<ExecutionRecord>(id);
+    auto record = std::make_shared<ExecutionRecord>(id, this);
     m_executions.emplace(id, record);
     return record;
 }
@@ -136,18 +138,18 @@ void ExecutionManager::ExecutionRecord::receive(RequestExecutionResult&& result)
     }
 }
 
-QCoro::Task<> ExecutionManager::runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
-                                         std::stop_token stop, MacroTask task) {
+QCoro::Task<> ExecutionManager::runMacro(RecordPtr record, std::stop_token stop, MacroTask task) {
     // Coroutines start eagerly: the task's first step comes after the start
     // operation has returned. With the manager gone by then nothing is sent.
     co_await ResumeFromEventLoop{};
-    if (manager == nullptr) {
+    if (record->manager == nullptr) {
         co_return;
     }
-    ExecutionResult result = co_await executeMacro(manager->makeContext(record, std::move(stop)),
-                                                   std::move(task.snapshot), task.waitIfBusy);
-    if (manager != nullptr) {
-        manager->finish(std::move(result), *record);
+    ExecutionResult result =
+        co_await executeMacro(record->manager->makeContext(record, std::move(stop)),
+                              std::move(task.snapshot), task.waitIfBusy);
+    if (record->manager != nullptr) {
+        record->manager->finish(std::move(result), *record);
     }
 }
 
@@ -183,7 +185,6 @@ QUuid ExecutionManager::startRequest(const DBSchemaV1::DBModelRequest& request) 
     // manager weakly: should the manager go first, the stop it requests then
     // ends the task before anything is sent, and its end reports to nobody.
     record->requestID = requestID;
-    record->manager = this;
     executeRequestAndReport(makeContext(record, prepareTask(*record)), std::move(*snapshot),
                             waitIfBusy, record);
     return record->executionID;
@@ -201,7 +202,7 @@ QUuid ExecutionManager::startMacro(const DBSchemaV1::DBModelMacro& macro) {
         return record->executionID;
     }
     std::stop_token stop = prepareTask(*record);
-    runMacro(QPointer<ExecutionManager>(this), record, std::move(stop),
+    runMacro(record, std::move(stop),
              MacroTask{std::move(std::get<MacroExecutionSnapshot>(built)), waitIfBusy});
     return record->executionID;
 }

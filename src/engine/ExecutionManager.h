@@ -106,8 +106,7 @@ private:
     // A Macro's task. Its first step waits for the event loop, so that it
     // comes after the start operation's return; the loop's queue starts many
     // tasks in start order, a bounded time's worth per turn.
-    static QCoro::Task<> runMacro(QPointer<ExecutionManager> manager, RecordPtr record,
-                                  std::stop_token stop, MacroTask task);
+    static QCoro::Task<> runMacro(RecordPtr record, std::stop_token stop, MacroTask task);
 
     WaitOnBusySource m_waitOnModbusDeviceBusy;
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;

@@ -67,10 +67,10 @@ RequestExecutionResult refusal(DeviceReservationResult reservation,
     return R::cancelled();
 }
 
-// What executeRequest awaits is started by the two functions below, so that
-// their arguments and temporaries stay out of its coroutine frame: every
-// execution allocates one, and one past about 1 KiB leaves the allocator's
-// fast path.
+// What the steps below await is started by the functions that follow, so
+// that their arguments and temporaries stay out of the steps' coroutine
+// frame: every execution allocates one, and one past about 1 KiB leaves the
+// allocator's fast path.
 
 // Takes the snapshot's Device into `attempt` when it is free (and the
 // execution not cancelled).
@@ -115,10 +115,6 @@ QCoro::Task<RequestExecutionResult> identifyDevice(const ExecutionContext& conte
     };
     co_return co_await executeDeviceIdentification(snapshot, perform, context.stop);
 }
-
-} // namespace
-
-namespace {
 
 // The steps of executeRequest, shared by the coroutine that returns the result
 // and the one that hands it over: `begin` is awaited first, and what

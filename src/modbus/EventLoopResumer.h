@@ -5,13 +5,14 @@
 //
 // Work for the calling thread goes into one FIFO queue per thread, served by
 // a single zero-interval timer per event-loop turn, kept running while work
-// remains. That costs a fraction of
-// a posted event, which writes to the loop's wake-up descriptor every time.
-// A turn serves the queue until it is empty, work queued meanwhile included,
-// for a few milliseconds at most; what is left waits for the next turn. A
-// callback of the event loop that resumes coroutines itself serves the queue
-// right after (ServingScope), so what it made due takes no turn of its own. Work that must wait for
-// a turn of the loop (resumeAfterTurn) has a queue of its own, served first by the next turn.
+// remains. That costs a fraction of a posted event, which writes to the
+// loop's wake-up descriptor every time. A turn serves the queue until it is
+// empty, work queued meanwhile included, for a millisecond at most; what is
+// left waits for the next turn. A callback of the event loop that resumes
+// coroutines itself serves the queue right after (ServingScope), so what it
+// made due takes no turn of its own. Work that must wait for a turn of the
+// loop (resumeAfterTurn) has a queue of its own, served first by the next
+// turn.
 #pragma once
 
 #include "modbus/PerThreadInstance.h"

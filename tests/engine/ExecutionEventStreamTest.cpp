@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -68,6 +70,50 @@ TEST(ExecutionEventStreamTest, SecondReaderWhileOneWaitsGetsNothing) {
     EXPECT_FALSE(stream.atEnd());
     channel->finish();
     EXPECT_TRUE(stream.atEnd());
+}
+
+// A coroutine owned by the test, destroyed with it even while it waits (as
+// QCoro's tasks are not).
+struct OwnedCoroutine {
+    struct promise_type {
+        OwnedCoroutine get_return_object() {
+            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+    ~OwnedCoroutine() { handle.destroy(); }
+};
+
+// A reader destroyed while it waits (its window closed, say) is no longer the
+// stream's reader: nothing resumes it, and the next reader reads on.
+TEST(ExecutionEventStreamTest, ReaderDestroyedWhileWaitingLeavesTheStreamToTheNext) {
+    auto channel = std::make_shared<ExecutionEventChannel>();
+    ExecutionEventStream stream(channel);
+    bool resumed = false;
+    {
+        const auto read = [](ExecutionEventStream& from, bool& done) -> OwnedCoroutine {
+            co_await from.next();
+            done = true;
+        };
+        const OwnedCoroutine waiting = read(stream, resumed);
+        EXPECT_FALSE(waiting.handle.done());
+    }
+    channel->send(ExecutionEvent::started());
+    drainEvents();
+    EXPECT_FALSE(resumed);
+
+    std::optional<std::optional<ExecutionEvent>> next;
+    const auto readNext = [](ExecutionEventStream& from,
+                             std::optional<std::optional<ExecutionEvent>>& into) -> QCoro::Task<> {
+        into = co_await from.next();
+    };
+    auto reader = readNext(stream, next);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next, ExecutionEvent::started());
 }
 
 // The final result of a single Request, from its request result.

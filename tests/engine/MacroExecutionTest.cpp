@@ -518,6 +518,22 @@ TEST_F(MacroExecutionTest, DetachedMacroRunsItsRemainingStepsUnobserved) {
     EXPECT_EQ(server.writeAddresses(), (std::vector<std::uint16_t>{1, 2}));
 }
 
+// A manager destroyed between the start and the task's first step: the
+// stream ends with what the start sent, and no step runs.
+TEST_F(MacroExecutionTest, ManagerDestroyedBeforeTheFirstStepRunsNoStep) {
+    auto* owner = macro();
+    step(owner, writeRequest("First", 1), 0, 0);
+    const auto reader = start(*owner);
+
+    manager.reset();
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 1s)) << reader->describeAll();
+    EXPECT_EQ(reader->plain(), std::vector<ExecutionEvent>{ExecutionEvent::started()})
+        << reader->describeAll();
+    spinUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(server.writeAddresses().empty());
+    makeManager(0.3);
+}
+
 TEST_F(MacroExecutionTest, CancelDuringAStepReleasesTheDeviceAndRunsNoFurtherStep) {
     makeManager(5.0);
     auto* owner = macro();
