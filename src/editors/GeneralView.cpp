@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,11 +123,9 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
                 &DBModelApp::setWaitOnModbusDeviceBusy);
     bindChecked(m_logging, row, "logging", &DBModelApp::logging, &DBModelApp::setLogging);
     // A level text that names no level selects no item.
-    auto* level = bindValue(m_logLevel, row, "logLevel", &DBModelApp::logLevel,
-                            &DBModelApp::setLogLevel, [this](const QString& text) {
-                                const QSignalBlocker blocker(m_logLevel);
-                                m_logLevel->setCurrentIndex(m_logLevel->findText(text));
-                            });
+    auto* level = bindValue(
+        m_logLevel, row, "logLevel", &DBModelApp::logLevel, &DBModelApp::setLogLevel,
+        [this](const QString& text) { m_logLevel->setCurrentIndex(m_logLevel->findText(text)); });
     connect(m_logLevel, &QComboBox::activated, level,
             [this, level](int index) { level->setValue(m_logLevel->itemText(index)); });
     // A stored size or count outside the steppers' ranges is shown unchanged.

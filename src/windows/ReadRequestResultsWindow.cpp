@@ -232,8 +232,7 @@ void ReadRequestResultsWindow::buildContent() {
     main->addWidget(m_registerMatrix);
     m_failureLine = new FailureLine(m_main);
     main->addWidget(m_failureLine);
-    m_waiting = PlainLabel::create({}, m_main);
-    m_waiting->setText(QStringLiteral("Waiting for results..."));
+    m_waiting = PlainLabel::create(QStringLiteral("Waiting for results..."), m_main);
     TextStyles::makeSecondary(m_waiting);
     main->addWidget(m_waiting);
 

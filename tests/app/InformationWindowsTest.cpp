@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -35,7 +34,7 @@ QStringList readRows(const QLayout* layout) {
             }
             continue;
         }
-        rows.append(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
+        rows.append(accessibleNameOf(widget));
     }
     return rows;
 }

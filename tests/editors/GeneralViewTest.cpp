@@ -168,6 +168,21 @@ TEST_F(GeneralViewTest, SteppersStopAtTheirBounds) {
     EXPECT_EQ(logger.logRotationCount(), 1u);
 }
 
+// The switches follow changes made elsewhere, and write none of them back.
+TEST_F(GeneralViewTest, SwitchesFollowChangesMadeElsewhere) {
+    open();
+    QSignalSpy changes(row, &DBEntity::propertyChanged);
+    for (const bool on : {!row->waitOnModbusDeviceBusy(), row->waitOnModbusDeviceBusy()}) {
+        row->setWaitOnModbusDeviceBusy(on);
+        EXPECT_EQ(waitSwitch->isChecked(), on);
+    }
+    for (const bool on : {!row->logging(), row->logging()}) {
+        row->setLogging(on);
+        EXPECT_EQ(loggingSwitch->isChecked(), on);
+    }
+    EXPECT_EQ(changes.count(), 4);
+}
+
 TEST_F(GeneralViewTest, LevelIsWrittenOnlyWhenTheUserPicksOne) {
     startLogging(QStringLiteral("INFO"));
     open();

@@ -105,3 +105,18 @@ TEST_F(SupportViewTest, EachCopyButtonPutsExactlyItsTextOnTheClipboard) {
         EXPECT_TRUE(clipboard->mimeData()->hasText());
     }
 }
+
+// A change made elsewhere shows in its own row at once, and in no other.
+TEST_F(SupportViewTest, EachRowFollowsItsOwnTextWhenTheRowChangesElsewhere) {
+    SupportView view(context(), logger);
+    for (const InfoRow& info : infoRows) {
+        SCOPED_TRACE(info.label);
+        const QString changed = QStringLiteral("changed for ") + QString::fromUtf8(info.label);
+        info.setValue(*row, changed);
+        const QStringList texts = labelTexts(&view);
+        EXPECT_EQ(texts.count(changed), 1);
+        for (const InfoRow& other : infoRows) {
+            EXPECT_TRUE(texts.contains((row->*other.value)())) << other.label;
+        }
+    }
+}

@@ -138,25 +138,22 @@ TEST(EventLoopResumerTest, EventLoopNestedInAnItemIsServed) {
     EventLoopResumer::runSoon(&context, [&] {
         trace.push_back("item");
         QEventLoop nested;
-        bool nestedRunning = true;
         QTimer::singleShot(0, &nested, [&] {
             inner.handle.resume();
             EventLoopResumer::runSoon(&context, [&] { trace.push_back("queued inside"); });
         });
         QTimer::singleShot(2000, &nested, [&] { nested.quit(); }); // a stall ends the test
+        // Queued with the nested loop as its context: a call still queued when
+        // a stall has ended the loop is dropped with it.
         std::function<void()> quitWhenDone = [&] {
-            if (!nestedRunning) {
-                return;
-            }
             if (inner.handle.done()) {
                 nested.quit();
             } else {
-                EventLoopResumer::runSoon(&context, quitWhenDone);
+                EventLoopResumer::runSoon(&nested, quitWhenDone);
             }
         };
-        QTimer::singleShot(0, &nested, [&] { EventLoopResumer::runSoon(&context, quitWhenDone); });
+        QTimer::singleShot(0, &nested, [&] { EventLoopResumer::runSoon(&nested, quitWhenDone); });
         nested.exec();
-        nestedRunning = false;
         trace.push_back("item done");
         outer.handle.resume();
     });
