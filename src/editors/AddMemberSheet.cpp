@@ -21,7 +21,7 @@ AddMemberSheet::AddMemberSheet(DBModelContext& context, const Look& look, QWidge
                                QWidget* parent)
     : QDialog(parent)
     , m_context(context)
-    , m_heading(new QLabel(look.heading, this))
+    , m_heading(PlainLabel::create(look.heading, this))
     , m_rows(new RecordRowList(rowSpacing, [this](DBEntity& record) { return makeRow(record); }))
     , m_placeholder(placeholder)
     , m_stack(new QStackedWidget(this))
@@ -35,7 +35,6 @@ AddMemberSheet::AddMemberSheet(DBModelContext& context, const Look& look, QWidge
     resize(look.minimumSize);
 
     TextStyles::apply(m_heading, TextStyle::headline);
-    m_heading->setTextFormat(Qt::PlainText);
 
     // The rows at the top of a scrolling page; the space below stays empty.
     auto* page = new QWidget;

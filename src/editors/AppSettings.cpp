@@ -3,6 +3,7 @@
 #include "editors/GeneralView.h"
 #include "editors/SettingsLayout.h"
 #include "editors/SupportView.h"
+#include "widgets/PlainLabel.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -82,8 +83,8 @@ void AppSettings::showCategory() {
     } else if (m_selectedOption == support) {
         m_categoryView = new SupportView(m_context, m_logger);
     } else {
-        auto* prompt = new QLabel(QStringLiteral("Select a catagory from the list on the left"));
-        prompt->setTextFormat(Qt::PlainText);
+        auto* prompt =
+            PlainLabel::create(QStringLiteral("Select a catagory from the list on the left"));
         prompt->setAlignment(Qt::AlignCenter);
         prompt->setWordWrap(true);
         m_categoryView = prompt;

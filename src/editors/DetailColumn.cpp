@@ -1,5 +1,6 @@
 #include "editors/DetailColumn.h"
 
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QLabel>
@@ -9,8 +10,7 @@
 
 DetailColumn::DetailColumn(const QString& hint, QWidget* parent)
     : QWidget(parent) {
-    m_hint = new QLabel(hint, this);
-    m_hint->setTextFormat(Qt::PlainText);
+    m_hint = PlainLabel::create(hint, this);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
     m_hint->setMargin(20);

@@ -1,6 +1,7 @@
 #include "editors/RecordSidebar.h"
 
 #include "model/DBQueryModel.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -17,8 +18,7 @@ RecordSidebar::RecordSidebar(const QString& heading, std::unique_ptr<DBQueryMode
                              QWidget* parent)
     : QWidget(parent)
     , m_records(std::move(records)) {
-    m_heading = new QLabel(heading, this);
-    m_heading->setTextFormat(Qt::PlainText);
+    m_heading = PlainLabel::create(heading, this);
     TextStyles::apply(m_heading, TextStyle::headline);
     m_heading->setContentsMargins(headingIndent, 0, 0, 0);
 

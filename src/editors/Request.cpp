@@ -12,6 +12,7 @@
 #include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
 #include "widgets/FormSection.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
 #include "widgets/TextStyles.h"
 
@@ -41,8 +42,7 @@ QLabel* heading(const QString& text) {
 
 // A label for text from the store: plain, wrapped.
 QLabel* storedTextLabel() {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
+    auto* label = PlainLabel::create();
     label->setWordWrap(true);
     return label;
 }

@@ -1,6 +1,7 @@
 #include "windows/FailureLine.h"
 
 #include "widgets/NamedColours.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ const QString symbol = QStringLiteral("exclamationmark.triangle");
 FailureLine::FailureLine(QWidget* parent)
     : QWidget(parent)
     , m_symbol(new QLabel(this))
-    , m_text(new QLabel(this)) {
+    , m_text(PlainLabel::create({}, this)) {
     const int size = fontMetrics().height();
     m_symbol->setPixmap(
         Symbols::pixmap(symbol, QSize(size, size), NamedColours::red(), devicePixelRatioF()));
@@ -23,7 +24,6 @@ FailureLine::FailureLine(QWidget* parent)
     Symbols::tag(m_symbol, symbol);
     Symbols::tag(this, symbol);
 
-    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QPalette palette = m_text->palette();

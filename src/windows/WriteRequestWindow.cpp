@@ -9,6 +9,7 @@
 #include "model/DBStoredOrder.h"
 #include "widgets/ContentUnavailableView.h"
 #include "widgets/NamedColours.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 #include "windows/FloatWindowButton.h"
 #include "windows/HostingWindowFinder.h"
@@ -74,8 +75,7 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setSpacing(sectionSpacing);
-    m_nameLabel = new QLabel(column);
-    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameLabel = PlainLabel::create({}, column);
     m_nameLabel->setAlignment(Qt::AlignCenter);
     m_nameLabel->setWordWrap(true);
     TextStyles::apply(m_nameLabel, TextStyle::headline);
@@ -237,8 +237,7 @@ WriteRequestWindow::ItemView WriteRequestWindow::makeItemView(DBModelPanelItem* 
     view.kind = kind;
     view.item = item;
     if (kind == ItemView::Kind::invalid) {
-        auto* label = new QLabel(QStringLiteral("Invalid Panel Item"));
-        label->setTextFormat(Qt::PlainText);
+        auto* label = PlainLabel::create(QStringLiteral("Invalid Panel Item"));
         label->setAlignment(Qt::AlignCenter);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, NamedColours::red());
