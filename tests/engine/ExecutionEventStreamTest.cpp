@@ -3,11 +3,11 @@
 // resumed from the event loop rather than inside send or finish.
 #include "engine/ExecutionEventStream.h"
 #include "EngineTestSupport.h"
+#include "support/OwnedCoroutine.h"
 
 #include <gtest/gtest.h>
 
 #include <coroutine>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -72,22 +72,6 @@ TEST(ExecutionEventStreamTest, SecondReaderWhileOneWaitsGetsNothing) {
     EXPECT_TRUE(stream.atEnd());
 }
 
-// A coroutine owned by the test, destroyed with it even while it waits (as
-// QCoro's tasks are not).
-struct OwnedCoroutine {
-    struct promise_type {
-        OwnedCoroutine get_return_object() {
-            return {std::coroutine_handle<promise_type>::from_promise(*this)};
-        }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception() { std::terminate(); }
-    };
-    std::coroutine_handle<promise_type> handle;
-    ~OwnedCoroutine() { handle.destroy(); }
-};
-
 // A reader destroyed while it waits (its window closed, say) is no longer the
 // stream's reader: nothing resumes it, and the next reader reads on.
 TEST(ExecutionEventStreamTest, ReaderDestroyedWhileWaitingLeavesTheStreamToTheNext) {
@@ -95,11 +79,12 @@ TEST(ExecutionEventStreamTest, ReaderDestroyedWhileWaitingLeavesTheStreamToTheNe
     ExecutionEventStream stream(channel);
     bool resumed = false;
     {
-        const auto read = [](ExecutionEventStream& from, bool& done) -> OwnedCoroutine {
+        const auto read = [](ExecutionEventStream& from,
+                             bool& done) -> OwnedCoroutine<std::suspend_never> {
             co_await from.next();
             done = true;
         };
-        const OwnedCoroutine waiting = read(stream, resumed);
+        const OwnedCoroutine<std::suspend_never> waiting = read(stream, resumed);
         EXPECT_FALSE(waiting.handle.done());
     }
     channel->send(ExecutionEvent::started());

@@ -1,4 +1,5 @@
 #include "modbus/EventLoopResumer.h"
+#include "support/OwnedCoroutine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,19 +28,7 @@ template <class Predicate> bool serveUntil(Predicate done) {
 }
 
 // A coroutine that starts suspended and is resumed by hand or by the resumer.
-struct Traced {
-    struct promise_type {
-        Traced get_return_object() {
-            return Traced{std::coroutine_handle<promise_type>::from_promise(*this)};
-        }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception() { std::terminate(); }
-    };
-    std::coroutine_handle<promise_type> handle;
-    ~Traced() { handle.destroy(); }
-};
+using Traced = OwnedCoroutine<std::suspend_always>;
 
 Traced tracedCoroutine(std::vector<std::string>& trace, std::string name) {
     trace.push_back(name);
