@@ -37,9 +37,11 @@ void RecordKeeper::log(bool failed, const QString& message) const {
 bool RecordKeeper::add(std::unique_ptr<DBEntity> record, const QUuid& identifier) {
     const QString id = logText(identifier);
     log(false, m_texts.addBefore + id);
-    m_context.insert(std::move(record));
+    DBEntity* inserted = m_context.insert(std::move(record));
     const DBStatus saved = m_saver();
-    if (!saved) {
+    // A save also stores (or fails to store) other pending changes: what counts
+    // here is whether this record was stored.
+    if (!saved && (inserted == nullptr || inserted->hasChanges())) {
         log(true, m_texts.addFailed + saved.error().description);
         return false;
     }
@@ -53,7 +55,7 @@ bool RecordKeeper::remove(DBEntity* record, const QUuid& identifier) {
     log(false, m_texts.deleteBefore + id);
     m_context.deleteObject(record);
     const DBStatus saved = m_saver();
-    if (!saved) {
+    if (!saved && record->hasChanges()) {
         log(true, m_texts.deleteFailed + saved.error().description);
         return false;
     }

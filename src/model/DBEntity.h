@@ -122,5 +122,8 @@ private:
     DBModelContext* m_context = nullptr;
     bool m_deleted = false;
     bool m_changed = false;
+    // The columns written since the last save (DBStoreMapping::columnBit): a save
+    // of a stored row writes these and nothing else.
+    quint64 m_changedColumns = 0;
     std::array<ToOneSlot, 3> m_toOne{};
 };

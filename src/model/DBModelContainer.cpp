@@ -3,6 +3,7 @@
 #include "logging/AppPaths.h"
 #include "model/DBModelContext.h"
 #include "model/DBStore.h"
+#include "model/DBStoreProblems.h"
 
 QString DBModelContainer::defaultStorePath() {
     return AppPaths::applicationSupportFolder() + QLatin1Char('/') + storeFileName();
@@ -21,7 +22,8 @@ DBModelContainer::create(DBStoreConfiguration configuration) {
 DBModelContainer::DBModelContainer(DBStoreConfiguration configuration,
                                    std::unique_ptr<DBStore> store)
     : m_configuration(std::move(configuration))
-    , m_store(std::move(store)) {
+    , m_store(std::move(store))
+    , m_problems(std::make_unique<DBStoreProblems>()) {
     m_mainContext.reset(new DBModelContext(this, true, m_configuration.autosaveDelayMilliseconds));
     m_contexts.append(m_mainContext.get());
 }

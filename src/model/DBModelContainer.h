@@ -28,6 +28,7 @@
 
 class DBModelContext;
 class DBStore;
+class DBStoreProblems;
 
 struct DBStoreConfiguration {
     QString name = QStringLiteral("ModbusQuillon");
@@ -71,6 +72,9 @@ public:
     void close();
     bool isOpen() const;
 
+    // The rows and links that the contexts found and cannot use, this run.
+    DBStoreProblems& problems() { return *m_problems; }
+
     // Internal: the open store, for contexts.
     DBStore* store() const { return m_store.get(); }
 
@@ -81,6 +85,7 @@ private:
 
     DBStoreConfiguration m_configuration;
     std::unique_ptr<DBStore> m_store;
+    std::unique_ptr<DBStoreProblems> m_problems;
     std::unique_ptr<DBModelContext> m_mainContext;
     QList<QPointer<DBModelContext>> m_contexts; // every context made, for merging saves
 };

@@ -4,6 +4,7 @@
 #include "model/DBSchemaV1.h"
 #include "model/DBStore.h"
 #include "model/DBStoreMapping.h"
+#include "model/DBStoreProblems.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -63,6 +64,12 @@ DBStore* DBModelContext::openStore(std::optional<DBError>* error) {
         return nullptr;
     }
     return store;
+}
+
+void DBModelContext::reportProblem(const DBRowProblem& problem) {
+    if (m_container) {
+        m_container->problems().report(problem);
+    }
 }
 
 void DBModelContext::syncGeneration() {
@@ -166,6 +173,8 @@ void DBModelContext::deleteRecursive(DBEntity* object) {
 }
 
 void DBModelContext::entityWritten(DBEntity* object, const char* property) {
+    const int bit = DBStoreMapping::columnBit(object->m_kind, property);
+    object->m_changedColumns |= bit < 0 ? DBStoreMapping::allColumns : (quint64(1) << bit);
     if (!object->m_changed) {
         object->m_changed = true;
         m_pending.append(object);
@@ -179,18 +188,36 @@ DBEntity* DBModelContext::resolveToOne(const DBEntity* owner, int slot) {
     if (s.resolved) {
         return s.target;
     }
-    const DBEntityKind targetKind =
-        DBStoreMapping::info(owner->m_kind).toOne[static_cast<size_t>(slot)].target;
-    Registry& reg = m_registry[static_cast<size_t>(targetKind)];
+    const DBToOneInfo& link = DBStoreMapping::info(owner->m_kind).toOne[static_cast<size_t>(slot)];
+    const DBPersistentId targetId{link.target, s.storedRow};
+    // A target that cannot be read leaves the link unresolved: it reads as absent
+    // and keeps its stored row, which a save never overwrites unless it is set.
+    if (m_unusableRows.contains(targetId)) {
+        return nullptr;
+    }
+    Registry& reg = m_registry[static_cast<size_t>(link.target)];
     DBEntity* target = reg.byRow.value(s.storedRow, nullptr);
     if (target == nullptr) {
-        auto loaded = materialize(targetKind, QStringLiteral("\"pk\""), s.storedRow);
+        auto loaded = materialize(link.target, QStringLiteral("\"pk\""), s.storedRow);
         if (!loaded) {
             // Left unresolved: a later read tries again.
             m_lastError = loaded.error();
             return nullptr;
         }
-        target = loaded.value().isEmpty() ? nullptr : loaded.value().first();
+        if (loaded.value().isEmpty()) {
+            if (!m_unusableRows.contains(targetId)) {
+                // Not in the store at all (written while its links were not checked).
+                m_unusableRows.insert(targetId);
+                reportProblem({DBRowProblem::Kind::missingLinkTarget, owner->m_kind, owner->m_row,
+                               QString::fromLatin1(link.property), QString::number(s.storedRow),
+                               QStringLiteral("names %1 row %2, which is not in the store")
+                                   .arg(QLatin1StringView(DBSchemaV1::entityName(link.target)))
+                                   .arg(s.storedRow),
+                               link.target});
+            }
+            return nullptr;
+        }
+        target = loaded.value().first();
     }
     s.target = target;
     s.resolved = true;
@@ -293,10 +320,15 @@ DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint6
             out.append(existing);
             continue;
         }
+        if (m_unusableRows.contains({kind, row})) {
+            continue;
+        }
         std::unique_ptr<DBEntity> object = DBStoreMapping::makeEmpty(kind);
-        if (auto error = DBStoreMapping::load(*object, q)) {
-            failure = error;
-            break;
+        if (auto problem = DBStoreMapping::load(*object, q)) {
+            // One row that cannot be read hides itself, not the others.
+            m_unusableRows.insert({kind, row});
+            reportProblem(*problem);
+            continue;
         }
         DBEntity* raw = object.get();
         raw->m_context = this;
@@ -366,6 +398,39 @@ DBModelContext::fetchEntities(DBEntityKind kind, const EntityPredicate& predicat
     return out;
 }
 
+std::optional<DBError>
+DBModelContext::linkProblem(DBEntity* object, quint64 links,
+                            const QHash<const DBEntity*, qint64>& newRows) const {
+    const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
+    for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+        if ((links & (quint64(1) << slot)) == 0) {
+            continue;
+        }
+        const DBToOneInfo& link = info.toOne[slot];
+        const DBEntity::ToOneSlot& s = object->m_toOne[slot];
+        const QLatin1StringView word(DBSchemaV1::entityWord(link.target));
+        // An unresolved link keeps the row it was read with.
+        if (!s.resolved) {
+            continue;
+        }
+        DBEntity* target = s.target;
+        QString why;
+        if (target == nullptr) {
+            if (link.required) {
+                why = QStringLiteral("its %1 is missing").arg(word);
+            }
+        } else if (target->m_context != this || target->m_deleted) {
+            why = QStringLiteral("its %1 was deleted").arg(word);
+        } else if (target->m_row < 0 && !newRows.contains(target)) {
+            why = QStringLiteral("its %1 could not be saved").arg(word);
+        }
+        if (!why.isEmpty()) {
+            return DBError{DBError::Kind::validationFailed, why};
+        }
+    }
+    return std::nullopt;
+}
+
 DBStatus DBModelContext::save() {
     std::optional<DBError> closed;
     DBStore* store = openStore(&closed);
@@ -395,66 +460,82 @@ DBStatus DBModelContext::save() {
         }
     }
 
-    // Relationships must hold before anything is written.
-    auto check = [this](DBEntity* object) -> std::optional<DBError> {
-        const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
-        for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
-            DBEntity* target = object->toOne(static_cast<int>(slot));
-            const QString what = QStringLiteral("%1 %2").arg(
-                QLatin1StringView(DBSchemaV1::entityName(object->m_kind)),
-                QLatin1StringView(info.toOne[slot].property));
-            if (target == nullptr && info.toOne[slot].required) {
-                return DBError{DBError::Kind::validationFailed,
-                               QStringLiteral("A %1 is required but missing.").arg(what)};
-            }
-            if (target != nullptr && (target->m_context != this || target->m_deleted)) {
-                return DBError{DBError::Kind::validationFailed,
-                               QStringLiteral("The %1 refers to a deleted object or an object "
-                                              "of another context.")
-                                   .arg(what)};
-            }
-        }
-        return std::nullopt;
+    DBSaveFailures failures;
+    QSet<const DBEntity*> failed;
+    auto fail = [&](DBEntity* object, DBError error) {
+        failures.append({object, std::move(error)});
+        failed.insert(object);
     };
-    for (const auto& list : inserts) {
-        for (DBEntity* object : list) {
-            if (auto error = check(object)) {
-                return *error;
+    auto finishFailed = [&]() -> DBStatus {
+        emit saveFailed(failures);
+        const DBError& first = failures.first().error;
+        if (failures.size() == 1) {
+            return first;
+        }
+        return DBError{first.kind, QStringLiteral("%1 changes could not be saved; the first: %2")
+                                       .arg(failures.size())
+                                       .arg(first.description)};
+    };
+    // The whole transaction failed: nothing is stored, every change stays pending.
+    auto failAll = [&](const DBError& error) -> DBStatus {
+        failures.clear();
+        for (DBEntity* object : std::as_const(m_pending)) {
+            if (!object->m_deleted || object->m_row > 0) {
+                failures.append({object, error});
             }
         }
-    }
-    for (DBEntity* object : std::as_const(updates)) {
-        if (auto error = check(object)) {
-            return *error;
+        if (failures.isEmpty()) {
+            return error;
         }
-    }
+        return finishFailed();
+    };
 
     QSqlDatabase& db = store->database();
     QSqlQuery q(db);
+    QSqlQuery savepoint(db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return DBStore::classify(q.lastError(), QStringLiteral("Cannot begin saving"));
+        return failAll(DBStore::classify(q.lastError(), QStringLiteral("Cannot begin saving")));
     }
-    QHash<const DBEntity*, qint64> newRows;
-    auto rowOf = [&newRows](const DBEntity* target) -> QVariant {
-        if (target == nullptr) {
-            return QVariant(QMetaType::fromType<qlonglong>());
+    // Each object is written under a savepoint of its own, so one that the store
+    // refuses (a rule of the store) is taken back alone and the others are still
+    // stored. Any other failure (busy, I/O, a full disk) ends the whole save:
+    // SQLite may have rolled the transaction back already.
+    std::optional<DBError> abort;
+    qint64 lastInsertRow = 0;
+    auto writeOne = [&](DBEntity* object, const QString& what,
+                        const std::function<void()>& bind) -> bool {
+        savepoint.exec(QStringLiteral("SAVEPOINT \"object\""));
+        bind();
+        if (q.exec()) {
+            lastInsertRow = q.lastInsertId().toLongLong();
+            q.finish();
+            savepoint.exec(QStringLiteral("RELEASE \"object\""));
+            return true;
         }
-        return target->m_row > 0 ? target->m_row : newRows.value(target, 0);
-    };
-    auto bindRow = [&](DBEntity* object) {
-        const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
-        for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
-            q.addBindValue(rowOf(object->toOne(static_cast<int>(slot))));
-        }
-        for (const auto& f : info.fields) {
-            q.addBindValue(f.get(*object));
-        }
-    };
-    auto fail = [&](const QString& what) -> DBStatus {
         DBError error = DBStore::classify(q.lastError(), what);
         q.finish();
+        if (error.kind == DBError::Kind::constraintViolation && store->inTransaction() &&
+            savepoint.exec(QStringLiteral("ROLLBACK TO \"object\"")) &&
+            savepoint.exec(QStringLiteral("RELEASE \"object\""))) {
+            fail(object, std::move(error));
+        } else {
+            abort = std::move(error);
+        }
+        return false;
+    };
+    auto rollBack = [&]() -> DBStatus {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return error;
+        return failAll(*abort);
+    };
+    QHash<const DBEntity*, qint64> newRows;
+    auto bindLink = [&](const DBEntity* object, size_t slot) {
+        const DBEntity::ToOneSlot& s = object->m_toOne[slot];
+        const DBEntity* target = s.resolved ? s.target : nullptr;
+        qint64 row = s.resolved ? 0 : s.storedRow;
+        if (target != nullptr) {
+            row = target->m_row > 0 ? target->m_row : newRows.value(target, 0);
+        }
+        q.addBindValue(row > 0 ? QVariant(row) : QVariant(QMetaType::fromType<qlonglong>()));
     };
 
     // The schema's order inserts every target before the objects that refer to it.
@@ -463,81 +544,149 @@ DBStatus DBModelContext::save() {
         if (list.isEmpty()) {
             continue;
         }
-        q.prepare(DBStoreMapping::insertSql(kind));
+        const DBEntityInfo& info = DBStoreMapping::info(kind);
+        const QString sql = DBStoreMapping::insertSql(kind);
+        const QString what = QStringLiteral("Cannot store the new %1")
+                                 .arg(QLatin1StringView(DBSchemaV1::entityWord(kind)));
         for (DBEntity* object : list) {
-            bindRow(object);
-            if (!q.exec()) {
-                return fail(QStringLiteral("Cannot insert a %1")
-                                .arg(QLatin1StringView(DBSchemaV1::entityName(kind))));
+            if (auto problem = linkProblem(object, DBStoreMapping::allColumns, newRows)) {
+                fail(object, *problem);
+                continue;
             }
-            newRows.insert(object, q.lastInsertId().toLongLong());
+            const bool stored = writeOne(object, what, [&] {
+                q.prepare(sql);
+                for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+                    bindLink(object, slot);
+                }
+                for (const auto& f : info.fields) {
+                    q.addBindValue(f.get(*object));
+                }
+            });
+            if (abort) {
+                return rollBack();
+            }
+            if (stored) {
+                newRows.insert(object, lastInsertRow);
+            }
         }
     }
+    QList<DBEntity*> updated;
     for (DBEntity* object : std::as_const(updates)) {
-        q.prepare(DBStoreMapping::updateSql(object->m_kind));
-        bindRow(object);
-        q.addBindValue(object->m_row);
-        if (!q.exec()) {
-            return fail(QStringLiteral("Cannot update a %1")
-                            .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
+        const quint64 columns = object->m_changedColumns;
+        if (columns == 0) {
+            updated.append(object);
+            continue;
+        }
+        if (auto problem = linkProblem(object, columns, newRows)) {
+            fail(object, *problem);
+            continue;
+        }
+        const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
+        const bool stored =
+            writeOne(object,
+                     QStringLiteral("Cannot store the change to the %1")
+                         .arg(QLatin1StringView(DBSchemaV1::entityWord(object->m_kind))),
+                     [&] {
+                         q.prepare(DBStoreMapping::updateSql(object->m_kind, columns));
+                         for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+                             if (columns & (quint64(1) << slot)) {
+                                 bindLink(object, slot);
+                             }
+                         }
+                         for (size_t n = 0; n < info.fields.size(); ++n) {
+                             if (columns & (quint64(1) << (DBStoreMapping::toOneBits + n))) {
+                                 q.addBindValue(info.fields[n].get(*object));
+                             }
+                         }
+                         q.addBindValue(object->m_row);
+                     });
+        if (abort) {
+            return rollBack();
+        }
+        if (stored) {
+            updated.append(object);
         }
     }
     // Deletes come last: the store's own cascades follow the stored references, so
     // an object moved away from a deleted one in this save must be stored with its
     // new reference first, or the cascade would take it along.
+    QList<DBEntity*> deleted;
     for (DBEntity* object : std::as_const(deletes)) {
-        q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
-                      .arg(DBStoreMapping::info(object->m_kind).table));
-        q.addBindValue(object->m_row);
-        if (!q.exec()) {
-            return fail(QStringLiteral("Cannot delete a %1")
-                            .arg(QLatin1StringView(DBSchemaV1::entityName(object->m_kind))));
+        const bool stored =
+            writeOne(object,
+                     QStringLiteral("Cannot delete the %1")
+                         .arg(QLatin1StringView(DBSchemaV1::entityWord(object->m_kind))),
+                     [&] {
+                         q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
+                                       .arg(DBStoreMapping::info(object->m_kind).table));
+                         q.addBindValue(object->m_row);
+                     });
+        if (abort) {
+            return rollBack();
+        }
+        if (stored) {
+            deleted.append(object);
         }
     }
-    q.finish();
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        return fail(QStringLiteral("Cannot commit the save"));
+        const DBError error =
+            DBStore::classify(q.lastError(), QStringLiteral("Cannot commit the save"));
+        q.finish();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return failAll(error);
     }
+    q.finish();
 
-    // Stored: the objects take their rows and lose their pending state.
+    // Stored: the objects take their rows and lose their pending state; what
+    // failed stays pending, with its changed columns, for the next save.
     const bool wasCurrent = store->generation() == m_knownGeneration;
     for (auto it = newRows.cbegin(); it != newRows.cend(); ++it) {
         DBEntity* object = const_cast<DBEntity*>(it.key());
         object->m_row = it.value();
         m_registry[static_cast<size_t>(object->m_kind)].byRow.insert(object->m_row, object);
     }
-    for (DBEntity* object : std::as_const(deletes)) {
+    for (DBEntity* object : std::as_const(deleted)) {
         m_registry[static_cast<size_t>(object->m_kind)].byRow.remove(object->m_row);
     }
+    QList<DBEntity*> stillPending;
     for (DBEntity* object : std::as_const(m_pending)) {
+        if (failed.contains(object)) {
+            stillPending.append(object);
+            continue;
+        }
         object->m_changed = false;
+        object->m_changedColumns = 0;
         if (object->m_deleted) {
             auto& objects = m_registry[static_cast<size_t>(object->m_kind)].objects;
             objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
         }
     }
-    m_pending.clear();
-    store->bumpGeneration();
-    if (wasCurrent) {
-        // Nothing new to read: this save is the only change since.
-        m_knownGeneration = store->generation();
-        for (Registry& reg : m_registry) {
-            if (reg.loadedGeneration == store->generation() - 1) {
-                reg.loadedGeneration = m_knownGeneration;
+    m_pending = stillPending;
+    const bool wroteSomething = !newRows.isEmpty() || !updated.isEmpty() || !deleted.isEmpty();
+    if (wroteSomething) {
+        store->bumpGeneration();
+        if (wasCurrent) {
+            // Nothing new to read: this save is the only change since.
+            m_knownGeneration = store->generation();
+            for (Registry& reg : m_registry) {
+                if (reg.loadedGeneration == store->generation() - 1) {
+                    reg.loadedGeneration = m_knownGeneration;
+                }
             }
         }
     }
-    m_autosaveTimer.stop();
+    if (failures.isEmpty()) {
+        m_autosaveTimer.stop();
+    }
 
     SavedRows rows;
-    for (DBEntity* object : std::as_const(updates)) {
+    for (DBEntity* object : std::as_const(updated)) {
         rows.updated.append(object->persistentId());
     }
-    for (DBEntity* object : std::as_const(deletes)) {
+    for (DBEntity* object : std::as_const(deleted)) {
         rows.deleted.append(object->persistentId());
     }
-    emit saved();
-    if (m_container) {
+    if (wroteSomething && m_container) {
         const QList<QPointer<DBModelContext>> others = m_container->m_contexts;
         for (const QPointer<DBModelContext>& other : others) {
             if (other && other != this) {
@@ -545,14 +694,19 @@ DBStatus DBModelContext::save() {
             }
         }
     }
+    if (!failures.isEmpty()) {
+        return finishFailed();
+    }
+    emit saved();
     return dbSuccess();
 }
 
 void DBModelContext::mergeSavedRows(const SavedRows& rows) {
-    // Objects with unsaved changes of their own keep them; their next save wins.
+    // Objects with unsaved changes keep them: their changed columns are not
+    // read, and their next save writes those columns only.
     for (const DBPersistentId& id : rows.updated) {
         DBEntity* object = m_registry[static_cast<size_t>(id.entity)].byRow.value(id.row, nullptr);
-        if (object != nullptr && !object->m_changed && !object->m_deleted) {
+        if (object != nullptr && !object->m_deleted) {
             reloadObject(object);
         }
     }
@@ -592,8 +746,11 @@ void DBModelContext::reloadObject(DBEntity* object) {
             return std::unique_ptr<DBEntity>();
         }
         std::unique_ptr<DBEntity> fresh = DBStoreMapping::makeEmpty(object->m_kind);
-        if (auto error = DBStoreMapping::load(*fresh, q)) {
-            return *error;
+        if (auto problem = DBStoreMapping::load(*fresh, q)) {
+            // Another program wrote a value this one cannot read: the object
+            // keeps what it holds.
+            reportProblem(*problem);
+            return std::unique_ptr<DBEntity>();
         }
         return fresh;
     }();
@@ -607,7 +764,11 @@ void DBModelContext::reloadObject(DBEntity* object) {
     const DBEntity& fresh = *loaded.value();
     const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
     QList<const char*> changed;
+    const quint64 kept = object->m_changedColumns;
     for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
+        if (kept & (quint64(1) << slot)) {
+            continue;
+        }
         DBEntity::ToOneSlot& mine = object->m_toOne[slot];
         const qint64 current =
             mine.resolved ? (mine.target ? mine.target->m_row : 0) : mine.storedRow;
@@ -619,7 +780,11 @@ void DBModelContext::reloadObject(DBEntity* object) {
             changed.append(info.toOne[slot].property);
         }
     }
-    for (const DBFieldInfo& f : info.fields) {
+    for (size_t n = 0; n < info.fields.size(); ++n) {
+        const DBFieldInfo& f = info.fields[n];
+        if (kept & (quint64(1) << (DBStoreMapping::toOneBits + n))) {
+            continue;
+        }
         const QVariant value = f.get(fresh);
         if (value != f.get(*object)) {
             f.set(*object, value);

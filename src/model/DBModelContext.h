@@ -20,6 +20,8 @@
 #include "model/DBEntity.h"
 #include "model/DBError.h"
 #include "model/DBFetchDescriptor.h"
+#include "model/DBRowProblem.h"
+#include "model/DBSaveFailure.h"
 
 #include <QHash>
 #include <QList>
@@ -61,8 +63,12 @@ public:
     // from the store at the next save.
     void deleteObject(DBEntity* object);
 
-    // Writes every insert, change and delete in one transaction. On failure nothing
-    // is stored and every change stays pending for the next save.
+    // Writes every insert, change and delete in one transaction. A stored row is
+    // written only in the columns that changed; a link is written only when it
+    // was set. A change that cannot be stored (a missing required link, a value
+    // the store refuses) stays pending while the others are stored; a failure of
+    // the whole transaction (a busy or unwritable store) keeps every change
+    // pending. Fails when anything stays pending, after saveFailed().
     DBStatus save();
     bool hasChanges() const;
 
@@ -116,7 +122,11 @@ signals:
     // into this context's objects that had no unsaved changes, and new rows can be
     // fetched.
     void storeChanged();
+    // A save stored every change.
     void saved();
+    // A save (explicit or automatic) could not store these changes; the other
+    // changes of that save are stored.
+    void saveFailed(const DBSaveFailures& failures);
     void autosaveFailed(const DBError& error);
 
 private:
@@ -166,6 +176,12 @@ private:
     void mergeSavedRows(const SavedRows& rows);
     void reloadObject(DBEntity* object);
     DBStore* openStore(std::optional<DBError>* error = nullptr);
+    // Tells the container of a row or a link this context cannot use.
+    void reportProblem(const DBRowProblem& problem);
+    // Why the object's links in `links` (bits of DBStoreMapping::columnBit) cannot
+    // be stored now; `newRows` holds the objects this save has inserted so far.
+    std::optional<DBError> linkProblem(DBEntity* object, quint64 links,
+                                       const QHash<const DBEntity*, qint64>& newRows) const;
 
     struct Registry {
         std::vector<DBEntity*> objects; // live and pending-delete objects, in load order
@@ -181,8 +197,11 @@ private:
     // Every object this context ever owned; freed with the context so pointers held
     // by views stay valid after deletes.
     std::vector<std::unique_ptr<DBEntity>> m_owned;
-    QSet<qint64> m_loadedToMany; // (row << 8 | kind << 2 | relationship) already read
-    QList<DBEntity*> m_pending;  // objects with unsaved changes, in order of first change
+    QSet<qint64> m_loadedToMany; // (row << 6 | kind << 2 | relationship) already read
+    // Rows that cannot be read, and rows that links name but the store lacks:
+    // never read again, never written.
+    QSet<DBPersistentId> m_unusableRows;
+    QList<DBEntity*> m_pending; // objects with unsaved changes, in order of first change
     bool m_autosave = false;
     int m_autosaveDelayMs = 1000;
     QTimer m_autosaveTimer;

@@ -39,5 +39,7 @@ inline constexpr std::array<DBEntityKind, dbEntityKindCount> models{
 
 // The class name of an entity ("DBModelRequest").
 const char* entityName(DBEntityKind kind);
+// The entity as the user knows it ("Request", "Macro step").
+const char* entityWord(DBEntityKind kind);
 
 } // namespace DBSchemaV1

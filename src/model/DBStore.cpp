@@ -163,14 +163,23 @@ std::optional<QString> DBStore::fileProblem(const QString& file) {
     return std::nullopt;
 }
 
-int DBStore::systemErrno() const {
+sqlite3* DBStore::handle() const {
     const QSqlDriver* driver = m_db.driver();
     const QVariant handle = driver != nullptr ? driver->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        return 0;
+        return nullptr;
     }
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+int DBStore::systemErrno() const {
+    sqlite3* connection = handle();
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+bool DBStore::inTransaction() const {
+    sqlite3* connection = handle();
+    return connection != nullptr && sqlite3_get_autocommit(connection) == 0;
 }
 
 DBError DBStore::failure(const QSqlError& error, const QString& what) const {
@@ -241,13 +250,17 @@ std::optional<DBError> DBStore::validateOrCreate() {
                                           "of another program or a damaged store).")
                                .arg(m_path)};
         }
+        // Either mark alone says another version: the version text, and the
+        // number SQLite keeps in the file's header.
         if (version != userVersion || storedVersion != expected) {
-            return DBError{
-                DBError::Kind::incompatibleSchema,
-                QStringLiteral("The store %1 holds schema version %2; this program "
-                               "reads only version %3 and has no migration.")
-                    .arg(m_path, storedVersion.isEmpty() ? QString::number(version) : storedVersion,
-                         expected)};
+            QString stored = storedVersion.isEmpty() ? QString::number(version) : storedVersion;
+            if (!storedVersion.isEmpty() && version != userVersion) {
+                stored += QStringLiteral(" (version number %1)").arg(version);
+            }
+            return DBError{DBError::Kind::incompatibleSchema,
+                           QStringLiteral("The store %1 holds schema version %2; this program "
+                                          "reads only version %3 and has no migration.")
+                               .arg(m_path, stored, expected)};
         }
     }
 

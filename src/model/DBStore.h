@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
+
 class DBStore {
 public:
     static constexpr int userVersion = 10000; // 1.0.0 as major * 10000 + minor * 100 + patch
@@ -24,6 +26,10 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     QSqlDatabase& database() { return m_db; }
+
+    // True while a transaction is open on the connection (SQLite ends one by
+    // itself after some failures).
+    bool inTransaction() const;
 
     // Counts successful saves of any context, so contexts know when rows they
     // have read may be outdated.
@@ -42,6 +48,8 @@ private:
     static std::optional<QString> fileProblem(const QString& file);
     // The errno of the connection's last failed system call, 0 when none.
     int systemErrno() const;
+    // The connection's SQLite handle, or nullptr.
+    sqlite3* handle() const;
     std::optional<DBError> validateOrCreate();
     std::optional<DBError> createSchema();
 

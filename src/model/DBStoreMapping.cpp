@@ -12,10 +12,33 @@ using namespace DBSchemaV1;
 
 namespace {
 
-DBError invalidValue(const char* property, const QVariant& value, const QString& why) {
-    return {DBError::Kind::invalidValue,
-            QStringLiteral("The stored value %1 of %2 %3.")
-                .arg(value.toString().left(60), QLatin1StringView(property), why)};
+// The integer a stored value holds exactly, or nothing: a text, a blob, or a
+// real with a fraction is not an integer, whatever it would convert to.
+std::optional<qlonglong> storedInteger(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+        return v.toLongLong();
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qlonglong>::max())) {
+            return std::nullopt;
+        }
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        // The range check first: outside it the conversion itself is undefined.
+        if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18) ||
+            d != static_cast<double>(static_cast<qlonglong>(d))) {
+            return std::nullopt;
+        }
+        return static_cast<qlonglong>(d);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 // One field bound to an entity member; the column's type and range check follow the
@@ -29,10 +52,10 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
         f.get = [member](const DBEntity& e) {
             return QVariant((static_cast<const E&>(e).*member).toString(QUuid::WithoutBraces));
         };
-        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
             const QUuid id = QUuid::fromString(v.toString());
-            if (id.isNull()) {
-                return invalidValue(name, v, QStringLiteral("is not a UUID"));
+            if (v.typeId() != QMetaType::QString || id.isNull()) {
+                return QStringLiteral("is not a UUID");
             }
             static_cast<E&>(e).*member = id;
             return std::nullopt;
@@ -44,7 +67,7 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
             const QString& text = static_cast<const E&>(e).*member;
             return QVariant(text.isNull() ? QStringLiteral("") : text);
         };
-        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
             static_cast<E&>(e).*member = v.toString();
             return std::nullopt;
         };
@@ -53,13 +76,12 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
         f.get = [member](const DBEntity& e) {
             return QVariant(static_cast<qlonglong>(static_cast<const E&>(e).*member ? 1 : 0));
         };
-        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
-            bool ok = false;
-            const qlonglong n = v.toLongLong(&ok);
-            if (!ok || (n != 0 && n != 1)) {
-                return invalidValue(name, v, QStringLiteral("is not a Boolean"));
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
+            const std::optional<qlonglong> n = storedInteger(v);
+            if (!n || (*n != 0 && *n != 1)) {
+                return QStringLiteral("is not a Boolean (0 or 1)");
             }
-            static_cast<E&>(e).*member = n == 1;
+            static_cast<E&>(e).*member = *n == 1;
             return std::nullopt;
         };
     } else if constexpr (std::is_same_v<V, std::uint64_t>) {
@@ -69,13 +91,12 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
         f.get = [member](const DBEntity& e) {
             return QVariant(static_cast<qlonglong>(static_cast<const E&>(e).*member));
         };
-        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
-            bool ok = false;
-            const qlonglong n = v.toLongLong(&ok);
-            if (!ok || v.typeId() == QMetaType::QString) {
-                return invalidValue(name, v, QStringLiteral("is not an integer"));
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
+            const std::optional<qlonglong> n = storedInteger(v);
+            if (!n) {
+                return QStringLiteral("is not an integer");
             }
-            static_cast<E&>(e).*member = static_cast<std::uint64_t>(n);
+            static_cast<E&>(e).*member = static_cast<std::uint64_t>(*n);
             return std::nullopt;
         };
     } else if constexpr (std::is_integral_v<V>) {
@@ -91,20 +112,18 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
         f.get = [member](const DBEntity& e) {
             return QVariant(static_cast<qlonglong>(static_cast<const E&>(e).*member));
         };
-        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
-            bool ok = false;
-            const qlonglong n = v.toLongLong(&ok);
-            if (!ok || v.typeId() == QMetaType::QString) {
-                return invalidValue(name, v, QStringLiteral("is not an integer"));
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
+            const std::optional<qlonglong> n = storedInteger(v);
+            if (!n) {
+                return QStringLiteral("is not an integer");
             }
-            if (n < static_cast<qlonglong>(Limits::min()) ||
-                n > static_cast<qlonglong>(Limits::max())) {
-                return invalidValue(name, v,
-                                    QStringLiteral("is outside %1 to %2")
-                                        .arg(static_cast<qlonglong>(Limits::min()))
-                                        .arg(static_cast<qlonglong>(Limits::max())));
+            if (*n < static_cast<qlonglong>(Limits::min()) ||
+                *n > static_cast<qlonglong>(Limits::max())) {
+                return QStringLiteral("is outside %1 to %2")
+                    .arg(static_cast<qlonglong>(Limits::min()))
+                    .arg(static_cast<qlonglong>(Limits::max()));
             }
-            static_cast<E&>(e).*member = static_cast<V>(n);
+            static_cast<E&>(e).*member = static_cast<V>(*n);
             return std::nullopt;
         };
     } else if constexpr (std::is_same_v<V, QList<bool>>) {
@@ -113,10 +132,13 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
             const QByteArray blob = DBListCodec::encodeCoils(static_cast<const E&>(e).*member);
             return blob.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(blob);
         };
-        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
+            if (!v.isNull() && v.typeId() != QMetaType::QByteArray) {
+                return QStringLiteral("is not a list");
+            }
             auto decoded = DBListCodec::decodeCoils(v.isNull() ? QByteArray() : v.toByteArray());
             if (!decoded) {
-                return invalidValue(name, QStringLiteral("(list)"), decoded.error().description);
+                return decoded.error().description;
             }
             static_cast<E&>(e).*member = std::move(decoded).value();
             return std::nullopt;
@@ -127,11 +149,14 @@ template <class E, class V> DBFieldInfo field(const char* name, V E::*member) {
             const QByteArray blob = DBListCodec::encodeRegisters(static_cast<const E&>(e).*member);
             return blob.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(blob);
         };
-        f.set = [member, name](DBEntity& e, const QVariant& v) -> std::optional<DBError> {
+        f.set = [member](DBEntity& e, const QVariant& v) -> std::optional<QString> {
+            if (!v.isNull() && v.typeId() != QMetaType::QByteArray) {
+                return QStringLiteral("is not a list");
+            }
             auto decoded =
                 DBListCodec::decodeRegisters(v.isNull() ? QByteArray() : v.toByteArray());
             if (!decoded) {
-                return invalidValue(name, QStringLiteral("(list)"), decoded.error().description);
+                return decoded.error().description;
             }
             static_cast<E&>(e).*member = std::move(decoded).value();
             return std::nullopt;
@@ -355,37 +380,116 @@ QString DBStoreMapping::insertSql(DBEntityKind kind) {
         .arg(i.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-QString DBStoreMapping::updateSql(DBEntityKind kind) {
+QString DBStoreMapping::updateSql(DBEntityKind kind, quint64 columns) {
     const DBEntityInfo& i = info(kind);
     QStringList sets;
-    for (const QString& n : columnNames(i)) {
-        sets << n + QStringLiteral(" = ?");
+    for (size_t r = 0; r < i.toOne.size(); ++r) {
+        if (columns & (quint64(1) << r)) {
+            sets << toOneColumn(i.toOne[r]) + QStringLiteral(" = ?");
+        }
+    }
+    for (size_t f = 0; f < i.fields.size(); ++f) {
+        if (columns & (quint64(1) << (toOneBits + f))) {
+            sets << quoted(i.fields[f].name) + QStringLiteral(" = ?");
+        }
     }
     return QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"pk\" = ?")
         .arg(i.table, sets.join(QStringLiteral(", ")));
 }
 
-std::optional<DBError> DBStoreMapping::load(DBEntity& object, const QSqlQuery& query) {
+int DBStoreMapping::columnBit(DBEntityKind kind, const char* property) {
+    const DBEntityInfo& i = info(kind);
+    for (size_t r = 0; r < i.toOne.size(); ++r) {
+        if (qstrcmp(i.toOne[r].property, property) == 0) {
+            return static_cast<int>(r);
+        }
+    }
+    for (size_t f = 0; f < i.fields.size(); ++f) {
+        if (qstrcmp(i.fields[f].name, property) == 0) {
+            return toOneBits + static_cast<int>(f);
+        }
+    }
+    return -1;
+}
+
+std::optional<DBRowProblem> DBStoreMapping::load(DBEntity& object, const QSqlQuery& query) {
     const DBEntityInfo& i = info(object.entityKind());
     int column = 0;
     object.m_row = query.value(column++).toLongLong();
+    auto problem = [&object](const QString& name, const QVariant& value, const QString& why) {
+        return DBRowProblem{DBRowProblem::Kind::unreadableRow,
+                            object.entityKind(),
+                            object.m_row,
+                            name,
+                            valueText(value),
+                            why};
+    };
     for (size_t r = 0; r < i.toOne.size(); ++r) {
         const QVariant v = query.value(column++);
         auto& s = object.m_toOne[r];
-        s.storedRow = v.isNull() ? 0 : v.toLongLong();
+        const std::optional<qlonglong> target = v.isNull() ? 0 : storedInteger(v);
+        if (!target || *target < 0) {
+            return problem(QString::fromLatin1(i.toOne[r].property), v,
+                           QStringLiteral("is not a row of %1")
+                               .arg(QLatin1StringView(DBSchemaV1::entityName(i.toOne[r].target))));
+        }
+        s.storedRow = *target;
         s.target = nullptr;
         s.resolved = s.storedRow == 0;
     }
     for (const auto& f : i.fields) {
-        if (auto error = f.set(object, query.value(column++))) {
-            error->description = QStringLiteral("%1 row %2: %3")
-                                     .arg(i.table)
-                                     .arg(object.m_row)
-                                     .arg(error->description);
-            return error;
+        const QVariant v = query.value(column++);
+        if (auto why = f.set(object, v)) {
+            return problem(QString::fromLatin1(f.name), v, *why);
         }
     }
     return std::nullopt;
+}
+
+QString DBStoreMapping::valueText(const QVariant& value) {
+    constexpr qsizetype maxCharacters = 60;
+    constexpr qsizetype maxBytes = 16;
+    if (value.isNull()) {
+        return QStringLiteral("NULL");
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return QStringLiteral("X'%1%2' (%3 bytes)")
+            .arg(QString::fromLatin1(bytes.left(maxBytes).toHex().toUpper()),
+                 bytes.size() > maxBytes ? QStringLiteral("...") : QString())
+            .arg(bytes.size());
+    }
+    if (value.typeId() != QMetaType::QString) {
+        return value.toString();
+    }
+    // A text goes into log lines: line breaks, other control characters and
+    // direction marks are written as escapes, so a line stays one line and reads
+    // in its stored order.
+    const QString text = value.toString();
+    QString out = QStringLiteral("\"");
+    for (qsizetype n = 0; n < text.size() && n < maxCharacters; ++n) {
+        const QChar c = text.at(n);
+        const auto category = c.category();
+        if (c.isHighSurrogate() && n + 1 < text.size() && text.at(n + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++n);
+        } else if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (category == QChar::Other_Control || category == QChar::Other_Format ||
+                   category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+                   category == QChar::Other_Surrogate || category == QChar::Other_NotAssigned) {
+            out += QStringLiteral("\\u") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    if (text.size() > maxCharacters) {
+        out += QStringLiteral("... (%1 characters)").arg(text.size());
+    }
+    return out;
 }
 
 namespace DBSchemaV1 {
@@ -394,5 +498,11 @@ const char* entityName(DBEntityKind kind) {
                                        "DBModelMacro", "DBModelRequest",  "DBModelMacroRequest",
                                        "DBModelPanel", "DBModelPanelItem"};
     return names[static_cast<int>(kind)].constData();
+}
+
+const char* entityWord(DBEntityKind kind) {
+    static const char* const words[] = {"settings", "Device",     "Function", "Macro",
+                                        "Request",  "Macro step", "Panel",    "Panel item"};
+    return words[static_cast<int>(kind)];
 }
 } // namespace DBSchemaV1

@@ -8,6 +8,7 @@
 
 #include "model/DBEntity.h"
 #include "model/DBError.h"
+#include "model/DBRowProblem.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSqlQuery;
@@ -36,8 +38,8 @@ struct DBFieldInfo {
     const char* name;
     QString sqlType; // type and constraints of the column
     std::function<QVariant(const DBEntity&)> get;
-    // Sets the member from a stored value; an error names the property and the value.
-    std::function<std::optional<DBError>(DBEntity&, const QVariant&)> set;
+    // Sets the member from a stored value; else why the value cannot be read.
+    std::function<std::optional<QString>(DBEntity&, const QVariant&)> set;
 };
 
 struct DBEntityInfo {
@@ -61,18 +63,29 @@ struct DBStoreMapping {
     static QString selectSql(DBEntityKind kind);
     // INSERT with every to-one column and field bound in that order.
     static QString insertSql(DBEntityKind kind);
-    // UPDATE of every to-one column and field, then pk bound last.
-    static QString updateSql(DBEntityKind kind);
+    // UPDATE of the columns in `columns` (columnBit), in the order to-one columns
+    // then fields, then pk bound last.
+    static QString updateSql(DBEntityKind kind, quint64 columns);
+
+    // The bit of a column in DBEntity's set of changed columns: to-one slot n is
+    // bit n, field n is bit toOneBits + n. -1 for a name that is no column.
+    static constexpr int toOneBits = 3;
+    static int columnBit(DBEntityKind kind, const char* property);
+    static constexpr quint64 allColumns = ~quint64(0);
     static QString toOneColumn(const DBToOneInfo& relation);
 
-    // Fills a fresh object from the current row of a selectSql query.
-    static std::optional<DBError> load(DBEntity& object, const QSqlQuery& query);
+    // Fills a fresh object from the current row of a selectSql query, or says
+    // which value of the row cannot be read.
+    static std::optional<DBRowProblem> load(DBEntity& object, const QSqlQuery& query);
+    // A stored value as log lines show it: printable, on one line, shortened.
+    static QString valueText(const QVariant& value);
 
     // Access to the base's private state for the context.
     static qint64& row(DBEntity& e) { return e.m_row; }
     static void setContext(DBEntity& e, DBModelContext* c) { e.m_context = c; }
     static bool& deleted(DBEntity& e) { return e.m_deleted; }
     static bool& changed(DBEntity& e) { return e.m_changed; }
+    static quint64& changedColumns(DBEntity& e) { return e.m_changedColumns; }
     static DBEntity::ToOneSlot& slot(DBEntity& e, int i) {
         return e.m_toOne[static_cast<size_t>(i)];
     }

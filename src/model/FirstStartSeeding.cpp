@@ -7,6 +7,7 @@
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "model/DBStoreProblems.h"
 
 #include <array>
 #include <cstdint>
@@ -110,8 +111,11 @@ void initDB(DBModelContainer& container) {
         .predicate = {}, .sortBy = {}, .fetchLimit = 1};
 
     // A failed count is taken as "a row exists": the fetch below then decides.
+    // A row that cannot be read is left out of the count, but it exists: a
+    // second settings row and a second set of Functions must not be seeded.
     const auto counted = context->fetchCount(settingsFetch);
-    const qsizetype count = counted ? counted.value() : 99;
+    const qsizetype count = (counted ? counted.value() : 99) +
+                            container.problems().unreadableRowCount(DBEntityKind::app);
 
     auto newSettings = std::make_unique<DBModelApp>();
 

@@ -96,7 +96,9 @@ TEST_F(DBAutosaveTest, AFailedAutomaticSaveKeepsItsChangesForTheNextTry) {
     ASSERT_TRUE(failed.wait(5000));
     EXPECT_EQ(failed.first().first().value<DBError>().kind, DBError::Kind::validationFailed);
     EXPECT_TRUE(main.hasChanges());
-    EXPECT_EQ(storedName<DBModelMacro>(*container), QString());
+    // The Macro itself could be stored, and was: only the step waits.
+    EXPECT_EQ(storedName<DBModelMacro>(*container), QStringLiteral("M"));
+    EXPECT_TRUE(step->hasChanges());
 
     // The next change brings the next try, with everything still pending.
     auto* request = main.create<DBModelRequest>(true, QString(), QStringLiteral("R"));

@@ -96,6 +96,21 @@ TEST_F(DBModelContainerTest, UnopenableFilesFailWithTheirCause) {
                                      "'version'")});
          },
          DBError::Kind::incompatibleSchema, QStringLiteral("schema version 2.0.0")},
+        // Each mark of the version says so on its own.
+        {"another version text only",
+         [this] {
+             { ASSERT_TRUE(open()); }
+             rawExec({QStringLiteral("UPDATE DBStoreMetadata SET value = '1.0.1' WHERE key = "
+                                     "'version'")});
+         },
+         DBError::Kind::incompatibleSchema, QStringLiteral("schema version 1.0.1;")},
+        {"another version number only",
+         [this] {
+             { ASSERT_TRUE(open()); }
+             rawExec({QStringLiteral("PRAGMA user_version = 10001")});
+         },
+         DBError::Kind::incompatibleSchema,
+         QStringLiteral("schema version 1.0.0 (version number 10001)")},
         {"a database of another program",
          [this] { rawExec({QStringLiteral("CREATE TABLE notes (id INTEGER, text TEXT)")}); },
          DBError::Kind::incompatibleSchema, QStringLiteral("no DBSchemaV1 schema")},

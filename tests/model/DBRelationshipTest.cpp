@@ -272,10 +272,12 @@ TEST_F(DBRelationshipTest, SaveFailuresAreValuesAndKeepEveryChange) {
     const DBStatus missing = ctx->save();
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, DBError::Kind::validationFailed);
-    EXPECT_TRUE(missing.error().description.contains(QStringLiteral("request")));
+    EXPECT_TRUE(
+        missing.error().description.contains(QStringLiteral("request"), Qt::CaseInsensitive));
     EXPECT_TRUE(ctx->hasChanges());
 
-    // Two Panels with one UUID: the store refuses, and nothing of the save lands.
+    // Two Panels with one UUID: the store refuses the second; the rest of the
+    // save lands, and the refused Panel stays pending.
     auto* request = ctx->create<DBModelRequest>(true, QString(), QStringLiteral("R"));
     step->setRequest(request);
     auto* a = ctx->create<DBModelPanel>(QStringLiteral("A"), true);
@@ -284,9 +286,12 @@ TEST_F(DBRelationshipTest, SaveFailuresAreValuesAndKeepEveryChange) {
     const DBStatus duplicate = ctx->save();
     ASSERT_FALSE(duplicate);
     EXPECT_EQ(duplicate.error().kind, DBError::Kind::constraintViolation);
-    EXPECT_TRUE(macro->persistentId().isTemporary());
+    EXPECT_FALSE(macro->persistentId().isTemporary());
+    EXPECT_TRUE(b->persistentId().isTemporary());
+    EXPECT_TRUE(b->hasChanges());
     auto other = container->makeContext();
-    EXPECT_EQ(other->fetchCount<DBModelMacro>().value(), 0);
+    EXPECT_EQ(other->fetchCount<DBModelMacro>().value(), 1);
+    EXPECT_EQ(other->fetchCount<DBModelPanel>().value(), 1);
 
     b->setPanelID(QUuid::createUuid());
     ASSERT_TRUE(succeeded(ctx->save()));

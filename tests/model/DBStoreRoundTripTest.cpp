@@ -4,6 +4,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/DBListCodec.h"
+#include "model/DBStoreProblems.h"
 
 #include <limits>
 
@@ -237,17 +238,19 @@ TEST_F(DBStoreRoundTripTest, OutOfRangeStoredIntegersAreRefusedNotWrapped) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("w"));
 
-    // A value that got past the checks is reported, never read as 70000 mod 65536.
+    // A value that got past the checks is reported, never read as 70000 mod 65536:
+    // the row is left out and the container names the column and the value.
     rawExec({QStringLiteral("PRAGMA ignore_check_constraints = ON"),
              QStringLiteral("UPDATE DBModelDevice SET modBusTCPPort = 70000")});
     auto container = open();
     auto ctx = container->makeContext();
     auto devices = ctx->fetch<DBModelDevice>();
-    ASSERT_FALSE(devices);
-    EXPECT_EQ(devices.error().kind, DBError::Kind::invalidValue);
-    EXPECT_TRUE(devices.error().description.contains(QStringLiteral("modBusTCPPort")))
-        << devices.error().description.toStdString();
-    EXPECT_TRUE(devices.error().description.contains(QStringLiteral("70000")));
+    ASSERT_TRUE(succeeded(devices));
+    EXPECT_TRUE(devices.value().isEmpty());
+    const QList<DBRowProblem> problems = container->problems().problems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems.first().column, QStringLiteral("modBusTCPPort"));
+    EXPECT_EQ(problems.first().value, QStringLiteral("70000"));
 }
 
 TEST(DBListCodec, DamagedBlobsAreErrorsOrFullLengthListsNeverCrashes) {

@@ -30,6 +30,13 @@ protected:
         return c;
     }
 
+    // Deletes the store and its companions, for a case that starts anew.
+    void removeStore() const {
+        for (const QString& suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
+            QFile::remove(storePath() + suffix);
+        }
+    }
+
     // Opens the store or fails the test.
     std::unique_ptr<DBModelContainer> open(int autosaveMs = 1000) {
         return openStoreOrFail(configuration(autosaveMs));
