@@ -6,7 +6,9 @@
 #include "app/DatabaseResetNotice.h"
 #include "app/FirstActivationObserver.h"
 #include "app/MenuBarBuilder.h"
+#include "app/StoreNoticeBars.h"
 #include "app/UpdaterController.h"
+#include "app/Welcome.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +33,16 @@ AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
     QObject::connect(
         &UpdaterController::shared(), &UpdaterController::windowCreated, &m_registry,
         [this](QWidget* window) { MenuBarBuilder::installShortcuts(window, m_commands); });
+}
+
+void AppShell::showStoreProblems(StoreProblemReporter& reporter) {
+    QObject::connect(&m_registry, &WindowRegistry::windowCreated, &m_registry,
+                     [&reporter](QMainWindow* window) {
+                         if (qobject_cast<AboutView*>(window) == nullptr &&
+                             qobject_cast<Welcome*>(window) == nullptr) {
+                             StoreNoticeBars::install(window, reporter);
+                         }
+                     });
 }
 
 AppShell::~AppShell() {

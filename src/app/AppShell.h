@@ -19,6 +19,7 @@ class DBModelContext;
 
 class ExecutionManager;
 class FirstActivationObserver;
+class StoreProblemReporter;
 
 // What a launch opens besides the Read Requests chooser. The defaults open
 // the chooser only.
@@ -38,6 +39,10 @@ public:
 
     WindowRegistry& registry() { return m_registry; }
     const std::vector<MenuCommand>& commands() const { return m_commands; }
+
+    // Every window opened from now on, but the About box and the Welcome window,
+    // shows the store's problems above its content.
+    void showStoreProblems(StoreProblemReporter& reporter);
 
     // Opens the windows of a launch, front last: the restored windows, or the
     // Read Requests chooser when none came back; the Welcome window; the

@@ -40,6 +40,7 @@ void ApplicationRun::launch() {
 
     m_shell =
         std::make_unique<AppShell>(m_app.DBContainer().mainContext(), m_app.executionManager());
+    m_shell->showStoreProblems(m_app.storeProblems());
     connect(&m_app, &ModbusQuillonApp::activationRequested, this, [this] { m_shell->activate(); });
     m_quitOnSignal.setQuitHandler([this] { m_shell->quit(); });
     m_shell->launch({.showWelcome = ModbusQuillonApp::showWelcomeOnStartup(),

@@ -1,6 +1,7 @@
 #include "app/ModbusQuillonApp.h"
 
 #include "app/ProcessOutput.h"
+#include "app/StoreProblemReporter.h"
 #include "app/UpdaterController.h"
 #include "editors/LogSettingsLink.h"
 #include "engine/ExecutionManager.h"
@@ -9,6 +10,7 @@
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "model/DBStoreProblems.h"
 #include "model/FirstStartSeeding.h"
 
 #include <QFile>
@@ -81,9 +83,19 @@ DBModelApp* ModbusQuillonApp::fetchSettingsRow(DBModelContext& context) const {
         fatalInitError(QStringLiteral("Could not initialise Execution Manager: ") +
                        rows.error().description);
     }
-    if (rows.value().isEmpty())
+    if (rows.value().isEmpty()) {
+        // A row that is there but cannot be read is a failure to read it, with
+        // its cause, not a missing row.
+        for (const DBRowProblem& problem : m_container->problems().problems()) {
+            if (problem.entity == DBEntityKind::app &&
+                problem.kind == DBRowProblem::Kind::unreadableRow) {
+                fatalInitError(QStringLiteral("Could not initialise Execution Manager: ") +
+                               problem.text());
+            }
+        }
         ProcessOutput::fatalError(
             QStringLiteral("Could not locate the DBModelApp settings record"));
+    }
     return rows.value().first();
 }
 
@@ -119,6 +131,9 @@ void ModbusQuillonApp::init() {
     m_container = std::move(created).value();
 
     initDB(*m_container);
+    // After seeding, which configures the file log: what seeding found is
+    // logged there too.
+    m_storeProblems = std::make_unique<StoreProblemReporter>(*m_container, FileLogger::shared());
 
     // The settings row comes through a context of its own, not the windows'
     // main context; the context is kept only because it owns the row object.

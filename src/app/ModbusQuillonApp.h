@@ -12,6 +12,7 @@
 class DBModelContainer;
 class ExecutionManager;
 class LogSettingsLink;
+class StoreProblemReporter;
 class DBModelContext;
 namespace DBSchemaV1 {
 class DBModelApp;
@@ -60,6 +61,8 @@ public:
     DBSchemaV1::DBModelApp& settingsRow() const { return *m_settingsRow; }
     // The one execution engine, kept for the whole run.
     ExecutionManager& executionManager() const { return *m_executionManager; }
+    // What the store could not read or save this run, for the logs and windows.
+    StoreProblemReporter& storeProblems() const { return *m_storeProblems; }
 
     // Deletes the store file and its "-shm" and "-wal" companions, printing
     // one line for each to standard output.
@@ -85,6 +88,7 @@ private:
     SingleInstance m_instance;
     const SystemLogger m_logger{"AppLogger", "ModbusQuillonApp"};
     std::unique_ptr<DBModelContainer> m_container;
+    std::unique_ptr<StoreProblemReporter> m_storeProblems;
     // Owns the settings row object; no other use is made of it.
     std::unique_ptr<DBModelContext> m_settingsContext;
     DBSchemaV1::DBModelApp* m_settingsRow = nullptr;

@@ -703,10 +703,14 @@ TEST_F(StartupTest, SettingsRowThatCannotBeReadOrStoredEndsTheProcess) {
          seedingFailed,
          QStringLiteral("Could not locate the DBModelApp settings record"),
          false},
-        // The row is there but cannot be read as a settings row.
+        // The row is there but cannot be read as a settings row: the log names
+        // the value.
         {"settings row unreadable",
          {QStringLiteral("UPDATE DBModelApp SET appSettingsID = 'not a uuid'")},
-         {appLine(QStringLiteral("Database exists but failed to open correctly"))},
+         {appLine(QStringLiteral("Database exists but failed to open correctly")),
+          QStringLiteral("error|[AppLogger/ModbusQuillonApp] A stored row could not be read and "
+                         "is not shown: DBModelApp row 1, column appSettingsID, value \"not a "
+                         "uuid\": is not a UUID")},
          QStringLiteral("Could not initialise Execution Manager: "),
          true},
     };
