@@ -217,9 +217,9 @@ FileLogger& FileLogger::shared() {
 }
 
 FileLogger::FileLogger()
-    : worker_([this] { run(); }) {
+    : m_worker([this] { run(); }) {
     // The worker is the logger's serial queue; its name shows in ps, top and gdb.
-    ::pthread_setname_np(worker_.native_handle(), "FileLoggerQueue");
+    ::pthread_setname_np(m_worker.native_handle(), "FileLoggerQueue");
 }
 
 FileLogger::~FileLogger() {
@@ -306,113 +306,113 @@ void FileLogger::log(enumLogLevel level, const QString& component, const QString
 void FileLogger::enqueue(std::string line) {
     bool wake = false;
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
             return;
-        queue_.push_back(std::move(line));
-        ++submitted_;
-        wake = workerIdle_ && !paused_;
-        workerIdle_ = workerIdle_ && !wake;
+        m_queue.push_back(std::move(line));
+        ++m_submitted;
+        wake = m_workerIdle && !m_paused;
+        m_workerIdle = m_workerIdle && !wake;
     }
     if (wake)
-        workAvailable_.notify_one();
+        m_workAvailable.notify_one();
 }
 
 void FileLogger::flush() {
-    std::unique_lock lock(mutex_);
-    const std::uint64_t target = submitted_;
-    workDone_.wait(lock, [&] { return completed_ >= target || workerStopped_; });
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_submitted;
+    m_workDone.wait(lock, [&] { return m_completed >= target || m_workerStopped; });
 }
 
 void FileLogger::pauseWriting() {
-    std::lock_guard lock(mutex_);
-    paused_ = true;
+    std::lock_guard lock(m_mutex);
+    m_paused = true;
 }
 
 void FileLogger::resumeWriting() {
     {
-        std::lock_guard lock(mutex_);
-        paused_ = false;
+        std::lock_guard lock(m_mutex);
+        m_paused = false;
     }
-    workAvailable_.notify_one();
+    m_workAvailable.notify_one();
 }
 
 void FileLogger::stop() {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
             return;
-        stopping_ = true;
-        stopDeadline_ = std::chrono::steady_clock::now() + stopGracePeriod;
+        m_stopping = true;
+        m_stopDeadline = std::chrono::steady_clock::now() + stopGracePeriod;
     }
-    workAvailable_.notify_one();
-    if (worker_.joinable())
-        worker_.join();
-    std::lock_guard lock(mutex_);
-    workerStopped_ = true;
-    workDone_.notify_all();
+    m_workAvailable.notify_one();
+    if (m_worker.joinable())
+        m_worker.join();
+    std::lock_guard lock(m_mutex);
+    m_workerStopped = true;
+    m_workDone.notify_all();
 }
 
 QString FileLogger::logFilename() const {
-    std::lock_guard lock(mutex_);
-    return logFilename_;
+    std::lock_guard lock(m_mutex);
+    return m_logFilename;
 }
 
 void FileLogger::setLogFilename(const QString& value) {
-    std::lock_guard lock(mutex_);
-    logFilename_ = value;
-    encodedFilename_ = QFile::encodeName(value).toStdString();
-    settingsVersion_.fetch_add(1, std::memory_order_release);
+    std::lock_guard lock(m_mutex);
+    m_logFilename = value;
+    m_encodedFilename = QFile::encodeName(value).toStdString();
+    m_settingsVersion.fetch_add(1, std::memory_order_release);
 }
 
 std::uint64_t FileLogger::logMaxFileSize() const {
-    std::lock_guard lock(mutex_);
-    return logMaxFileSize_;
+    std::lock_guard lock(m_mutex);
+    return m_logMaxFileSize;
 }
 
 void FileLogger::setLogMaxFileSize(std::uint64_t value) {
-    std::lock_guard lock(mutex_);
-    logMaxFileSize_ = value;
-    settingsVersion_.fetch_add(1, std::memory_order_release);
+    std::lock_guard lock(m_mutex);
+    m_logMaxFileSize = value;
+    m_settingsVersion.fetch_add(1, std::memory_order_release);
 }
 
 std::uint64_t FileLogger::logRotationCount() const {
-    std::lock_guard lock(mutex_);
-    return logRotationCount_;
+    std::lock_guard lock(m_mutex);
+    return m_logRotationCount;
 }
 
 void FileLogger::setLogRotationCount(std::uint64_t value) {
-    std::lock_guard lock(mutex_);
-    logRotationCount_ = value;
-    settingsVersion_.fetch_add(1, std::memory_order_release);
+    std::lock_guard lock(m_mutex);
+    m_logRotationCount = value;
+    m_settingsVersion.fetch_add(1, std::memory_order_release);
 }
 
 QString FileLogger::logURL() const {
-    std::lock_guard lock(mutex_);
-    return logURL_;
+    std::lock_guard lock(m_mutex);
+    return m_logURL;
 }
 
 void FileLogger::setLogURL(const QString& value) {
-    std::lock_guard lock(mutex_);
-    logURL_ = value;
-    encodedURL_ = QFile::encodeName(value).toStdString();
-    settingsVersion_.fetch_add(1, std::memory_order_release);
+    std::lock_guard lock(m_mutex);
+    m_logURL = value;
+    m_encodedURL = QFile::encodeName(value).toStdString();
+    m_settingsVersion.fetch_add(1, std::memory_order_release);
 }
 
 void FileLogger::run() {
     std::vector<std::string> batch;
     FileSettings settings;
     FileState state;
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        workerIdle_ = true;
-        workAvailable_.wait(lock, [&] { return stopping_ || (!paused_ && !queue_.empty()); });
-        workerIdle_ = false;
-        if (queue_.empty())
+        m_workerIdle = true;
+        m_workAvailable.wait(lock, [&] { return m_stopping || (!m_paused && !m_queue.empty()); });
+        m_workerIdle = false;
+        if (m_queue.empty())
             break; // stopping with nothing left
-        batch.swap(queue_);
-        const bool stopping = stopping_;
-        const auto deadline = stopDeadline_;
+        batch.swap(m_queue);
+        const bool stopping = m_stopping;
+        const auto deadline = m_stopDeadline;
         lock.unlock();
 
         for (const std::string& line : batch) {
@@ -428,23 +428,23 @@ void FileLogger::run() {
         batch.clear();
 
         lock.lock();
-        completed_ += handled;
-        workDone_.notify_all();
+        m_completed += handled;
+        m_workDone.notify_all();
     }
 }
 
 void FileLogger::refreshSettings(FileSettings& settings, FileState& state) {
-    const std::uint64_t version = settingsVersion_.load(std::memory_order_acquire);
+    const std::uint64_t version = m_settingsVersion.load(std::memory_order_acquire);
     if (version == settings.version)
         return;
     std::string path;
     {
-        std::lock_guard lock(mutex_);
-        settings.version = settingsVersion_.load(std::memory_order_relaxed);
-        path = encodedURL_;
-        settings.filename = encodedFilename_;
-        settings.maxFileSize = logMaxFileSize_;
-        settings.rotationCount = logRotationCount_;
+        std::lock_guard lock(m_mutex);
+        settings.version = m_settingsVersion.load(std::memory_order_relaxed);
+        path = m_encodedURL;
+        settings.filename = m_encodedFilename;
+        settings.maxFileSize = m_logMaxFileSize;
+        settings.rotationCount = m_logRotationCount;
     }
     if (path != settings.path) {
         state.closeFile();

@@ -57,12 +57,12 @@ public:
     void pauseWriting();
     void resumeWriting();
 
-    bool Initialised() const { return initialised_.load(std::memory_order_acquire); }
-    void setInitialised(bool value) { initialised_.store(value, std::memory_order_release); }
-    bool logEnabled() const { return enabled_.load(std::memory_order_relaxed); }
-    void setLogEnabled(bool value) { enabled_.store(value, std::memory_order_relaxed); }
-    enumLogLevel logLevel() const { return level_.load(std::memory_order_relaxed); }
-    void setLogLevel(enumLogLevel value) { level_.store(value, std::memory_order_relaxed); }
+    bool Initialised() const { return m_initialised.load(std::memory_order_acquire); }
+    void setInitialised(bool value) { m_initialised.store(value, std::memory_order_release); }
+    bool logEnabled() const { return m_enabled.load(std::memory_order_relaxed); }
+    void setLogEnabled(bool value) { m_enabled.store(value, std::memory_order_relaxed); }
+    enumLogLevel logLevel() const { return m_level.load(std::memory_order_relaxed); }
+    void setLogLevel(enumLogLevel value) { m_level.store(value, std::memory_order_relaxed); }
 
     QString logFilename() const;
     void setLogFilename(const QString& value);
@@ -87,30 +87,30 @@ private:
     void refreshSettings(FileSettings& settings, FileState& state);
     void rotateIfNeeded(const FileSettings& settings, FileState& state);
 
-    std::atomic<bool> initialised_{false};
-    std::atomic<bool> enabled_{false};
-    std::atomic<enumLogLevel> level_{enumLogLevel::debug};
-    // Bumped under mutex_ on every change of the shared settings.
-    std::atomic<std::uint64_t> settingsVersion_{0};
+    std::atomic<bool> m_initialised{false};
+    std::atomic<bool> m_enabled{false};
+    std::atomic<enumLogLevel> m_level{enumLogLevel::debug};
+    // Bumped under m_mutex on every change of the shared settings.
+    std::atomic<std::uint64_t> m_settingsVersion{0};
 
     // Guards everything below. Only plain strings cross to the worker: the
     // QString values stay on the caller's side.
-    mutable std::mutex mutex_;
-    std::condition_variable workAvailable_;
-    std::condition_variable workDone_;
-    QString logFilename_;
-    std::string encodedFilename_;
-    std::uint64_t logMaxFileSize_ = 1;
-    std::uint64_t logRotationCount_ = 5;
-    QString logURL_;
-    std::string encodedURL_;
-    std::vector<std::string> queue_; // finished UTF-8 lines
-    std::uint64_t submitted_ = 0;
-    std::uint64_t completed_ = 0;
-    bool workerIdle_ = false;
-    bool paused_ = false;
-    bool stopping_ = false;
-    bool workerStopped_ = false;
-    std::chrono::steady_clock::time_point stopDeadline_;
-    std::thread worker_;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_workDone;
+    QString m_logFilename;
+    std::string m_encodedFilename;
+    std::uint64_t m_logMaxFileSize = 1;
+    std::uint64_t m_logRotationCount = 5;
+    QString m_logURL;
+    std::string m_encodedURL;
+    std::vector<std::string> m_queue; // finished UTF-8 lines
+    std::uint64_t m_submitted = 0;
+    std::uint64_t m_completed = 0;
+    bool m_workerIdle = false;
+    bool m_paused = false;
+    bool m_stopping = false;
+    bool m_workerStopped = false;
+    std::chrono::steady_clock::time_point m_stopDeadline;
+    std::thread m_worker;
 };

@@ -62,44 +62,44 @@ void SyslogSystemLog::write(const SystemLogEntry& entry) {
 }
 
 void CapturingSystemLog::write(const SystemLogEntry& entry) {
-    std::lock_guard lock(mutex_);
-    entries_.push_back(entry);
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(entry);
 }
 
 std::vector<SystemLogEntry> CapturingSystemLog::entries() const {
-    std::lock_guard lock(mutex_);
-    return entries_;
+    std::lock_guard lock(m_mutex);
+    return m_entries;
 }
 
 std::vector<std::string> CapturingSystemLog::lines() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::vector<std::string> result;
-    result.reserve(entries_.size());
-    for (const auto& entry : entries_)
+    result.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
         result.push_back(entry.text());
     return result;
 }
 
 void CapturingSystemLog::clear() {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
 }
 
 ScopedSystemLog::ScopedSystemLog(std::shared_ptr<SystemLog> sink) {
     std::lock_guard lock(sinkMutex);
-    previous_ = std::exchange(installedSink, std::move(sink));
+    m_previous = std::exchange(installedSink, std::move(sink));
 }
 
 ScopedSystemLog::~ScopedSystemLog() {
     std::lock_guard lock(sinkMutex);
-    installedSink = std::move(previous_);
+    installedSink = std::move(m_previous);
 }
 
 SystemLogger::SystemLogger(std::string subsystem, std::string category)
-    : subsystem_(std::move(subsystem))
-    , category_(std::move(category)) {}
+    : m_subsystem(std::move(subsystem))
+    , m_category(std::move(category)) {}
 
 void SystemLogger::log(SystemLogLevel level, const QString& message) const {
-    SystemLogEntry entry{level, subsystem_, category_, message.toStdString()};
+    SystemLogEntry entry{level, m_subsystem, m_category, message.toStdString()};
     SystemLog::current()->write(entry);
 }

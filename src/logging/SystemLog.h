@@ -54,8 +54,8 @@ public:
     void clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<SystemLogEntry> entries_;
+    mutable std::mutex m_mutex;
+    std::vector<SystemLogEntry> m_entries;
 };
 
 // Installs a sink for the lifetime of the object and restores the previous one.
@@ -67,7 +67,7 @@ public:
     ScopedSystemLog& operator=(const ScopedSystemLog&) = delete;
 
 private:
-    std::shared_ptr<SystemLog> previous_;
+    std::shared_ptr<SystemLog> m_previous;
 };
 
 // A named system logger: its subsystem and category prefix every line it
@@ -85,10 +85,10 @@ public:
     void error(const QString& message) const { log(SystemLogLevel::error, message); }
     void fault(const QString& message) const { log(SystemLogLevel::fault, message); }
 
-    const std::string& subsystem() const { return subsystem_; }
-    const std::string& category() const { return category_; }
+    const std::string& subsystem() const { return m_subsystem; }
+    const std::string& category() const { return m_category; }
 
 private:
-    std::string subsystem_;
-    std::string category_;
+    std::string m_subsystem;
+    std::string m_category;
 };

@@ -14,21 +14,22 @@ namespace {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, std::optional<QByteArray> value)
-        : name_(name)
-        , previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+        : m_name(name)
+        , m_previous(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                     : std::nullopt) {
         set(value);
     }
-    ~ScopedEnv() { set(previous_); }
+    ~ScopedEnv() { set(m_previous); }
 
 private:
     void set(const std::optional<QByteArray>& value) {
         if (value)
-            qputenv(name_, *value);
+            qputenv(m_name, *value);
         else
-            qunsetenv(name_);
+            qunsetenv(m_name);
     }
-    const char* name_;
-    std::optional<QByteArray> previous_;
+    const char* m_name;
+    std::optional<QByteArray> m_previous;
 };
 
 TEST(AppPathsTest, FoldersFollowTheXdgVariables) {
