@@ -186,10 +186,7 @@ TEST_F(KeyboardFocusTest, EveryFormOfEveryManagerHasNamedStopsOnly) {
                                  ->rowCount());
     for (int row = 0; row < requests; ++row) {
         ManagerWindow* window = manager(AppWindows::requests, row);
-        SCOPED_TRACE(
-            accessibleNameOf(window->list()->currentIndex().isValid() ? window->list() : window)
-                .toStdString() +
-            " row " + std::to_string(row));
+        SCOPED_TRACE(window->list()->currentIndex().data().toString().toStdString());
         expectAllNamed(window, firstStop(window));
     }
 }
@@ -228,11 +225,16 @@ TEST_F(KeyboardFocusTest, EveryManagerTabsFromItsButtonsToItsListToItsForm) {
         ASSERT_NE(window->form(), nullptr);
         QList<QWidget*> expectedStart;
         if (auto* records = qobject_cast<RecordManagerWindow*>(window)) {
-            expectedStart << records->addButton() << records->deleteButton();
+            expectedStart << records->addButton();
+            // Disabled for a Device that a Request uses.
+            if (records->deleteButton()->isEnabled()) {
+                expectedStart << records->deleteButton();
+            }
         }
         expectedStart << window->list();
         const QList<QWidget*> stops = tabStops(window, expectedStart.first());
-        ASSERT_GT(stops.size(), expectedStart.size());
+        // The Functions' form has nothing to edit, so no stop of its own.
+        ASSERT_GE(stops.size(), expectedStart.size());
         EXPECT_EQ(stops.first(expectedStart.size()), expectedStart);
         for (QWidget* stop : stops.mid(expectedStart.size())) {
             EXPECT_TRUE(window->form()->isAncestorOf(stop))

@@ -124,7 +124,7 @@ TEST_F(ShellMenuTest, TheSameMenuBarInAResultsAndInAManagerWindow) {
                                           topMenu(window, "Help")->actions();
         for (QAction* action : menuItems) {
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-            EXPECT_FALSE(QKeySequence::mnemonic(action->text()).isEmpty())
+            EXPECT_TRUE(action->isSeparator() || !QKeySequence::mnemonic(action->text()).isEmpty())
                 << "every item has a mnemonic: " << action->text().toStdString();
             if (!Symbols::tagOf(action).isEmpty()) {
                 EXPECT_FALSE(action->icon().isNull());

@@ -218,6 +218,8 @@ TEST_F(Chooser, ReturnOrADoubleClickOnARowOpensItAsOpenDoes) {
     EXPECT_EQ(window->selectedRequestID(), alpha->requestID());
 
     const QRect second = list()->visualRect(window->listModel()->index(1, 0));
+    // A double-click: a press and release, then the second press.
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, second.center());
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened.back(), ReadRequestWindowID{beta->requestID()});

@@ -171,6 +171,8 @@ TEST_F(ChooserTest, ReturnOrADoubleClickOnARowOpensItsPanel) {
     EXPECT_EQ(window->selectedPanel(), beta);
 
     const QRect first = list->visualRect(list->model()->index(0, 0));
+    // A double-click: a press and release, then the second press.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(opened, (std::vector<QUuid>{beta->panelID(), alpha->panelID()}));
     EXPECT_EQ(window->selectedPanel(), alpha);
