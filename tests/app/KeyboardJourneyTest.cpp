@@ -153,6 +153,13 @@ struct KeyboardJourneyTest : ::testing::Test {
         windowManagerActivates(list->window());
     }
 
+    // Tabs to the handle of the third row and moves it up twice, to the top.
+    static void moveToTop(MemberRow* third) {
+        ASSERT_TRUE(tabUntil([&] { return focusIsIn(third->dragHandle()); }));
+        typeKey(Qt::Key_Up, Qt::AltModifier);
+        typeKey(Qt::Key_Up, Qt::AltModifier);
+    }
+
     FakeModbusServer server;
     EngineHarness harness;
     DBModelFunction* write = nullptr;
@@ -213,12 +220,10 @@ TEST_F(KeyboardJourneyTest, FromTheMenusToQuitWithKeysOnly) {
     };
     ASSERT_EQ(byNumber(macroForm->macro().macrosRequests(), stepName),
               (QStringList{"New Request 0", "Pump off 1", "Pump on 2"}));
-    DBModelMacroRequest* third = steps->sortedRequests().at(2);
-    ASSERT_TRUE(tabUntil([&] { return focusIsIn(steps->rowOf(third)->dragHandle()); }));
-    typeKey(Qt::Key_Up, Qt::AltModifier);
-    typeKey(Qt::Key_Up, Qt::AltModifier);
+    moveToTop(steps->rowOf(steps->sortedRequests().at(2)));
     EXPECT_EQ(byNumber(macroForm->macro().macrosRequests(), stepName),
               (QStringList{"Pump on 0", "New Request 1", "Pump off 2"}));
+    runEventsFor(std::chrono::milliseconds(100)); // the rows laid out anew
     saveScreenshot(macros, QStringLiteral("journey-2-macro"));
 
     // 3. The same for a panel's items.
@@ -235,12 +240,10 @@ TEST_F(KeyboardJourneyTest, FromTheMenusToQuitWithKeysOnly) {
     };
     ASSERT_EQ(byNumber(panelForm->panel().items(), itemName),
               (QStringList{"New Request 0", "Pump off 1", "Pump on 2"}));
-    DBModelPanelItem* lastItem = items->sortedItems().at(2);
-    ASSERT_TRUE(tabUntil([&] { return focusIsIn(items->rowOf(lastItem)->dragHandle()); }));
-    typeKey(Qt::Key_Up, Qt::AltModifier);
-    typeKey(Qt::Key_Up, Qt::AltModifier);
+    moveToTop(items->rowOf(items->sortedItems().at(2)));
     EXPECT_EQ(byNumber(panelForm->panel().items(), itemName),
               (QStringList{"Pump on 0", "New Request 1", "Pump off 2"}));
+    runEventsFor(std::chrono::milliseconds(100)); // the rows laid out anew
     saveScreenshot(panels, QStringLiteral("journey-3-panel"));
 
     // 4. A results window from the chooser with Return.

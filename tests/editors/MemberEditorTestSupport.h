@@ -192,3 +192,14 @@ template <class Kind> std::vector<std::int64_t> memberNumbers(const Kind& kind) 
     }
     return out;
 }
+
+// Whether the rows of a list stand top to bottom in the members' order.
+template <class Kind> bool rowsStandInOrder(const Kind& kind) {
+    const auto sorted = kind.sorted();
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+        if (kind.rowOf(sorted[i - 1])->y() >= kind.rowOf(sorted[i])->y()) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -95,15 +95,7 @@ TYPED_TEST(MemberListDropTest, DropsOnARowMoveTheDraggedMemberOrAreRefused) {
         EXPECT_EQ(this->order(kind), QString::fromLatin1(c.order));
         EXPECT_EQ(this->numbers(kind), c.taken ? dense : c.initial);
         // The rows follow the new order.
-        EXPECT_TRUE(waitUntil([&] {
-            const auto sorted = kind.sorted();
-            for (qsizetype i = 1; i < sorted.size(); ++i) {
-                if (kind.rowOf(sorted[i - 1])->y() >= kind.rowOf(sorted[i])->y()) {
-                    return false;
-                }
-            }
-            return true;
-        }));
+        EXPECT_TRUE(waitUntil([&] { return rowsStandInOrder(kind); }));
     }
 }
 

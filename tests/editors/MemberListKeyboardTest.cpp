@@ -65,15 +65,7 @@ TYPED_TEST(MemberListKeyboardTest, AltUpAndDownMoveTheFocusedRowOnePlaceAsADropW
         EXPECT_EQ(memberNumbers(kind), step.numbers);
         EXPECT_TRUE(handle->hasFocus()) << "the focus stays on the moved row";
         // The rows stand in the new order.
-        EXPECT_TRUE(waitUntil([&] {
-            const auto sorted = kind.sorted();
-            for (qsizetype i = 1; i < sorted.size(); ++i) {
-                if (kind.rowOf(sorted[i - 1])->y() >= kind.rowOf(sorted[i])->y()) {
-                    return false;
-                }
-            }
-            return true;
-        }));
+        EXPECT_TRUE(waitUntil([&] { return rowsStandInOrder(kind); }));
     }
 
     // Without Alt the arrows move nothing.
