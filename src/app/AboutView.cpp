@@ -39,6 +39,7 @@ AboutView::AboutView(const AppVersionProvider& version, QWidget* parent)
     rows->addWidget(centredRow(QStringLiteral("All rights reserved."), content)->bold());
 
     InfoLayout::setFixedWidthContent(this, content, contentWidth);
+    InfoLayout::closeOnEscape(this);
 }
 
 QString AboutView::versionLine(const AppVersionProvider& version) {

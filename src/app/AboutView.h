@@ -1,6 +1,7 @@
 // The About box: the logo, the product's name, "Version: <version>, Build:
 // <build>" from a version provider, and the rights lines. 350 px wide and as
-// tall as its text. It carries the application's shortcuts but no menu bar.
+// tall as its text. It carries the application's shortcuts but no menu bar;
+// Escape closes it.
 #pragma once
 
 #include "app/AppVersionProvider.h"

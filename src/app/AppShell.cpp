@@ -6,6 +6,7 @@
 #include "app/DatabaseResetNotice.h"
 #include "app/FirstActivationObserver.h"
 #include "app/MenuBarBuilder.h"
+#include "app/MnemonicCues.h"
 #include "app/StoreNoticeBars.h"
 #include "app/UpdaterController.h"
 #include "app/Welcome.h"
@@ -19,6 +20,7 @@ AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
                     {AppWindows::readRequestResults, AppWindows::writeRequestPanel}) {
     // The Help menu's web items show their symbol, whatever the platform's default.
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, false);
+    MnemonicCues::install();
     AppWindows::registerAll({context, executionManager, m_registry});
     // The About box has the shortcuts without a menu bar; every other window
     // has the menu bar.

@@ -2,6 +2,7 @@
 
 #include "app/FixedWidthSizer.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -23,4 +24,12 @@ void InfoLayout::setFixedWidthContent(QMainWindow* window, QWidget* content, int
     window->setCentralWidget(content);
     FixedWidthSizer::apply(content, width);
     window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void InfoLayout::closeOnEscape(QMainWindow* window) {
+    auto* close = new QAction(window);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }

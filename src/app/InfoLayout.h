@@ -1,6 +1,7 @@
 // The layout the shell's information windows (Welcome, About, the notices)
 // are built from: a column of rows inside even margins, a row of buttons at
-// its trailing edge, and a main window held at its content's fixed width.
+// its trailing edge, and a main window held at its content's fixed width,
+// which Escape closes as it closes a dialog.
 #pragma once
 
 class QHBoxLayout;
@@ -18,4 +19,6 @@ public:
     // tall as its rows; the window follows it, menu bar included. Called once
     // the content is complete.
     static void setFixedWidthContent(QMainWindow* window, QWidget* content, int width);
+    // Escape anywhere in `window` closes it.
+    static void closeOnEscape(QMainWindow* window);
 };

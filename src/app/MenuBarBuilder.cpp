@@ -1,5 +1,6 @@
 #include "app/MenuBarBuilder.h"
 
+#include "app/MenuMnemonics.h"
 #include "widgets/Symbols.h"
 
 #include <QAction>
@@ -11,7 +12,9 @@
 
 namespace {
 
-// Finds or makes the menu for a path: the menu bar's top menu, then submenus.
+// Finds or makes the menu for a path: the menu bar's top menu, then
+// submenus. Titles and items get their mnemonics here, in table order, each
+// unique within its menu (the bar's titles among themselves).
 class MenuTree {
 public:
     explicit MenuTree(QMenuBar* bar)
@@ -24,22 +27,27 @@ public:
         }
         QMenu* created = nullptr;
         if (path.size() == 1) {
-            created = m_bar->addMenu(path.front());
+            created = m_bar->addMenu(m_barMnemonics.mark(path.front()));
         } else {
-            created = menu(path.first(path.size() - 1))->addMenu(path.back());
+            QMenu* parent = menu(path.first(path.size() - 1));
+            created = parent->addMenu(mnemonicsOf(parent).mark(path.back()));
         }
         m_menus[key] = created;
         return created;
     }
 
+    MenuMnemonics& mnemonicsOf(QMenu* menu) { return m_mnemonics[menu]; }
+
 private:
     QMenuBar* m_bar;
     std::map<QString, QMenu*> m_menus;
+    MenuMnemonics m_barMnemonics;
+    std::map<QMenu*, MenuMnemonics> m_mnemonics;
 };
 
-// The window's own action for a command.
-QAction* makeAction(QWidget* window, const MenuCommand& command) {
-    auto* action = new QAction(command.text, window);
+// The window's own action for a command, showing `text`.
+QAction* makeAction(QWidget* window, const MenuCommand& command, const QString& text) {
+    auto* action = new QAction(text, window);
     action->setShortcut(command.shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     if (!command.symbol.isEmpty()) {
@@ -66,7 +74,7 @@ QMenuBar* MenuBarBuilder::install(QMainWindow* window, const std::vector<MenuCom
             menu->addSeparator();
             continue;
         }
-        menu->addAction(makeAction(window, command));
+        menu->addAction(makeAction(window, command, tree.mnemonicsOf(menu).mark(command.text)));
     }
     window->setMenuBar(bar);
     return bar;
@@ -75,7 +83,7 @@ QMenuBar* MenuBarBuilder::install(QMainWindow* window, const std::vector<MenuCom
 void MenuBarBuilder::installShortcuts(QWidget* window, const std::vector<MenuCommand>& commands) {
     for (const MenuCommand& command : commands) {
         if (!command.isDivider() && !command.shortcut.isEmpty()) {
-            window->addAction(makeAction(window, command));
+            window->addAction(makeAction(window, command, command.text));
         }
     }
 }

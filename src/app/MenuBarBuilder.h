@@ -1,9 +1,11 @@
 // Builds a window's menu bar from the command table. Every window gets its
 // own menus and QActions: Qt 6.4 drops an action shared by several menu bars
 // from the accessibility tree of the other windows once one of them closes.
-// Menus appear in the order the table first names them. Shortcuts act in the
-// active window, so the same shortcut in every window is never ambiguous and
-// works from any of them.
+// Menus appear in the order the table first names them. Every title and
+// item gets a mnemonic, unique within its menu (MenuMnemonics): Alt+M,
+// Alt+F and Alt+H open the menus. Shortcuts act in the active window, so the
+// same shortcut in every window is never ambiguous and works from any of
+// them.
 #pragma once
 
 #include "app/MenuCommand.h"

@@ -95,4 +95,5 @@ Welcome::Welcome(QWidget* parent)
     rows->addWidget(m_showOnStartup, 0, Qt::AlignLeft);
 
     InfoLayout::setFixedWidthContent(this, content, contentWidth);
+    InfoLayout::closeOnEscape(this);
 }

@@ -1,7 +1,8 @@
 // The Welcome window: a first-start guide with the logo, the quick-start
 // steps, a link to the user guide and the "Show on startup" checkbox, which
 // writes the user default "showWelcomeOnStartup" at once (it takes effect at
-// the next launch). 600 px wide and as tall as its wrapped text.
+// the next launch). 600 px wide and as tall as its wrapped text; Escape
+// closes it.
 #pragma once
 
 #include <QMainWindow>

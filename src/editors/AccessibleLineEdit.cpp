@@ -24,8 +24,15 @@ QString AccessibleLineEdit::text(QAccessible::Text t) const {
         return hasValue() ? QString::number(currentValue().toULongLong()) : field()->text();
     }
     QString str = QAccessibleWidget::text(t);
-    if (str.isEmpty() && t == QAccessible::Description) {
-        str = field()->placeholderText();
+    if (t == QAccessible::Description) {
+        if (str.isEmpty()) {
+            str = field()->placeholderText();
+        }
+        const QString reason = AccessibleValue::invalidReason(field());
+        if (!reason.isEmpty()) {
+            const QString invalid = AccessibleValue::invalidDescription(reason);
+            str = str.isEmpty() ? invalid : invalid + QLatin1Char(' ') + str;
+        }
     }
     return str;
 }
@@ -44,7 +51,6 @@ QAccessible::State AccessibleLineEdit::state() const {
         state.editable = true;
     }
     state.selectableText = true;
-    state.invalid = field()->property(AccessibleValue::invalidProperty).toBool();
     return state;
 }
 

@@ -6,7 +6,7 @@ class QLineEdit;
 
 // The accessible face of a line edit that carries more than its text (see
 // AccessibleValue): its value in decimal where the text shows it otherwise,
-// and the invalid-entry state while its text is shown in red. Qt's own line
+// and, while its text is shown in red, a description that starts with why. Qt's own line
 // edit interface is private to Qt, so this one reads and edits the text
 // through QLineEdit's public interface; edits from assistive tools take the
 // same path as typing, so the field checks them like keystrokes.

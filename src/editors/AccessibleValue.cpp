@@ -46,17 +46,24 @@ void AccessibleValue::setValue(QLineEdit* field, std::uint64_t value) {
     }
 }
 
-void AccessibleValue::setInvalid(QLineEdit* field, bool invalid) {
+void AccessibleValue::setInvalidReason(QLineEdit* field, const QString& reason) {
     install();
     const QVariant previous = field->property(invalidProperty);
-    field->setProperty(invalidProperty, invalid);
+    field->setProperty(invalidProperty, reason);
     if (!previous.isValid()) {
         adopt(field);
     }
-    if (previous.toBool() != invalid) {
-        QAccessible::State changed;
-        changed.invalid = true;
-        QAccessibleStateChangeEvent event(field, changed);
+    if (previous.toString() != reason) {
+        // Screen readers speak a changed description of the focused control.
+        QAccessibleEvent event(field, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+QString AccessibleValue::invalidReason(const QLineEdit* field) {
+    return field->property(invalidProperty).toString();
+}
+
+QString AccessibleValue::invalidDescription(const QString& reason) {
+    return QStringLiteral("Invalid: ") + reason;
 }

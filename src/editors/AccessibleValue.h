@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class QLineEdit;
@@ -9,7 +11,10 @@ class QLineEdit;
 // - a value of their own, read as an unsigned decimal number (the port of the
 //   port field, the address of a hexadecimal address field), because the text
 //   may be empty, carry leading zeros or be written in hexadecimal;
-// - whether the text is refused, the state a sighted user sees in red.
+// - why the text is refused while a sighted user sees it in red: the
+//   description then starts with "Invalid: " and the reason, and the change
+//   is announced. (Qt's `invalid` state means a defunct object to screen
+//   readers, so it is not used.)
 // The first call installs the interface factory.
 class AccessibleValue {
 public:
@@ -17,7 +22,12 @@ public:
     static constexpr const char* invalidProperty = "mqAccessibleInvalid";
 
     static void setValue(QLineEdit* field, std::uint64_t value);
-    static void setInvalid(QLineEdit* field, bool invalid);
+    // `reason` is empty while the text is taken.
+    static void setInvalidReason(QLineEdit* field, const QString& reason);
+    // The reason set last; empty for a field whose text is taken.
+    static QString invalidReason(const QLineEdit* field);
+    // What the description starts with while the text is refused.
+    static QString invalidDescription(const QString& reason);
 
 private:
     static void install();

@@ -45,6 +45,9 @@ AddMemberSheet::AddMemberSheet(DBModelContext& context, const Look& look, QWidge
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own on the way through the rows: Tab goes from row
+    // to row, and the area scrolls to the row that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(page);
     m_stack->addWidget(scroll);
     m_stack->addWidget(m_placeholder);

@@ -116,13 +116,14 @@ Device::Device(DBModelDevice& device, QWidget* parent)
 
     m_unitBinding = bindHexadecimal(m_unit, device, "modBusTCPUnit", &DBModelDevice::modBusTCPUnit,
                                     &DBModelDevice::setModBusTCPUnit);
+    m_unitStepper->stepWithArrowKeysOf(m_unit);
     connect(m_unitStepper, &Stepper::incrementRequested, this, &Device::incrementUnitID);
     connect(m_unitStepper, &Stepper::decrementRequested, this, &Device::decrementUnitID);
 }
 
 void Device::validateEndpoint() {
     m_validModBusEndpoint = IPUtils::validate(m_device.modBusEndpoint());
-    InvalidTextStyle::apply(m_host, !m_validModBusEndpoint.isValid);
+    InvalidTextStyle::apply(m_host, IPUtils::whyInvalid(m_device.modBusEndpoint()));
 }
 
 void Device::incrementUnitID() {

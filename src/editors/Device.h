@@ -36,7 +36,8 @@ public:
     // Checks the Device's host as it is stored now.
     void validateEndpoint();
 
-    // The unit-identifier stepper: 255 up gives 0, 0 down gives 255.
+    // The unit-identifier stepper (and Up and Down in the unit field): 255 up
+    // gives 0, 0 down gives 255.
     void incrementUnitID();
     void decrementUnitID();
 

@@ -21,7 +21,7 @@ DragHandle::DragHandle(std::function<QString()> payload, QWidget* parent)
     setFixedSize(width, height);
     setCursor(Qt::OpenHandCursor);
     setToolTip(tr("Drag to reorder"));
-    setAccessibleName(tr("Drag to reorder"));
+    setFocusPolicy(Qt::StrongFocus);
     Symbols::tag(this, QString::fromLatin1(symbolName));
 }
 
@@ -39,6 +39,12 @@ void DragHandle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(QRect(QPoint((width - symbolSize) / 2, (height - symbolSize) / 2), size),
                        symbol);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
 }
 
 void DragHandle::mousePressEvent(QMouseEvent* event) {

@@ -11,6 +11,8 @@ class QMimeData;
 // The "line.3.horizontal" grip of a reorderable row, the only place from
 // which the row is dragged. The drag carries one plain text, given by
 // `payload` when the drag starts (a member's identifier), and nothing else.
+// It takes the keyboard focus (its row moves it with Alt+Up and Alt+Down)
+// and shows it with a ring; its row names it for screen readers.
 class DragHandle final : public QWidget {
     Q_OBJECT
 

@@ -30,7 +30,7 @@ HexadecimalTextField::HexadecimalTextField(int bitWidth, std::uint32_t value, QW
     , m_value(value) {
     Q_ASSERT(bitWidth >= 4 && bitWidth <= 32 && bitWidth % 4 == 0);
     // Marked before the first text, so that screen readers get our interface.
-    InvalidTextStyle::apply(this, false);
+    InvalidTextStyle::apply(this, QString());
     showCanonical(m_value);
     connect(this, &QLineEdit::textChanged, this, &HexadecimalTextField::textWasChanged);
     connect(this, &QLineEdit::returnPressed, this, &HexadecimalTextField::commit);
@@ -56,6 +56,34 @@ std::optional<std::uint32_t> HexadecimalTextField::parse(QStringView text, std::
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(*number);
+}
+
+QString HexadecimalTextField::whyUnreadable(QStringView text, std::uint32_t limit, int bitWidth) {
+    if (parse(text, limit)) {
+        return {};
+    }
+    text = text.trimmed();
+    if (hasPrefix(text)) {
+        text = text.mid(2);
+    }
+    if (text.isEmpty()) {
+        return tr("No number entered.");
+    }
+    const bool negative = text.startsWith(u'-');
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        text = text.mid(1);
+    }
+    // Any count of digits, so that a long number is told from a wrong character.
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return IntegerText::parseUnsigned(QStringView(&c, 1), 16, 15).has_value();
+    });
+    if (!digitsOnly) {
+        return tr("Not a hexadecimal number.");
+    }
+    if (negative) {
+        return tr("Below zero.");
+    }
+    return tr("Larger than %1.").arg(format(limit, bitWidth));
 }
 
 std::uint32_t HexadecimalTextField::largestValue(int bitWidth) {
@@ -150,5 +178,5 @@ bool HexadecimalTextField::storeValue(std::uint32_t value) {
 }
 
 void HexadecimalTextField::refreshState() {
-    InvalidTextStyle::apply(this, isInvalid());
+    InvalidTextStyle::apply(this, whyUnreadable(text(), limit(), m_bitWidth));
 }

@@ -39,6 +39,10 @@ public:
     // and hexadecimal digits only; a minus leaves only zero readable.
     static std::optional<std::uint32_t> parse(QStringView text, std::uint32_t limit);
 
+    // Why parse() gives nothing for `text`, as a short sentence ("Not a
+    // hexadecimal number."); empty when it reads. `bitWidth` writes the limit.
+    static QString whyUnreadable(QStringView text, std::uint32_t limit, int bitWidth);
+
     // The largest value of the integer type of `bitWidth`.
     static std::uint32_t largestValue(int bitWidth);
 
@@ -54,7 +58,8 @@ public:
     std::uint32_t value() const { return m_value; }
     void setValue(std::uint32_t value);
 
-    // parse() of the current text gives nothing: the text is shown in red.
+    // parse() of the current text gives nothing: the text is shown in red,
+    // and screen readers hear why.
     bool isInvalid() const;
 
     // Screen readers read the number in decimal instead of the text.

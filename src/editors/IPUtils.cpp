@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -44,4 +46,17 @@ ValidateNetEndpointResult IPUtils::validate(const QString& text) {
         return {true, IPDeviceIDTypeenum::FQDN};
     }
     return {false, IPDeviceIDTypeenum::Invalid};
+}
+
+QString IPUtils::whyInvalid(const QString& text) {
+    if (validate(text).isValid) {
+        return {};
+    }
+    if (text.isEmpty()) {
+        return QStringLiteral("No host entered.");
+    }
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) {
+        return QStringLiteral("Contains a blank or a line break.");
+    }
+    return QStringLiteral("Neither an IP address nor a host name.");
 }

@@ -19,4 +19,7 @@ public:
     // more letters. The text is taken as it is: a blank, a line break, a
     // port or a trailing dot makes it invalid.
     static ValidateNetEndpointResult validate(const QString& text);
+
+    // Why validate() refuses `text`, as a short sentence; empty when it does not.
+    static QString whyInvalid(const QString& text);
 };

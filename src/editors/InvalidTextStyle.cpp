@@ -16,9 +16,15 @@ QColor invalidTextColour(const QPalette& palette) {
 
 } // namespace
 
-void InvalidTextStyle::apply(QLineEdit* field, bool invalid) {
+void InvalidTextStyle::apply(QLineEdit* field, const QString& whyInvalid) {
     const QVariant shown = field->property(AccessibleValue::invalidProperty);
-    if (shown.isValid() && shown.toBool() == invalid) {
+    const bool invalid = !whyInvalid.isEmpty();
+    if (shown.isValid() && shown.toString() == whyInvalid) {
+        return;
+    }
+    if (invalid && shown.isValid() && !shown.toString().isEmpty()) {
+        // Still red: only the reason changed.
+        AccessibleValue::setInvalidReason(field, whyInvalid);
         return;
     }
     if (invalid) {
@@ -32,5 +38,5 @@ void InvalidTextStyle::apply(QLineEdit* field, bool invalid) {
     } else {
         field->setPalette(QPalette());
     }
-    AccessibleValue::setInvalid(field, invalid);
+    AccessibleValue::setInvalidReason(field, whyInvalid);
 }

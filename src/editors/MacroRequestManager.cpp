@@ -70,3 +70,9 @@ QList<DBEntity*> MacroRequestManager::listedMembers() const {
     const auto steps = sortedRequests();
     return {steps.cbegin(), steps.cend()};
 }
+
+bool MacroRequestManager::moveMember(DBEntity& member, bool up) {
+    return MemberOrder::moveOnePlace(sortedRequests(), &DBModelMacroRequest::macroRequestID,
+                                     static_cast<DBModelMacroRequest&>(member).macroRequestID(),
+                                     up);
+}

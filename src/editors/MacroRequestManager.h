@@ -16,10 +16,11 @@ class AddMacroRequestSheet;
 class MacroStepRow;
 
 // A Macro's steps in the order they run, each with its delay: reordered by
-// dragging a row's handle onto another row, removed with a row's button,
-// added from the sheet behind "Add Request". Every removal and successful
-// move renumbers the steps 0, 1, 2, ...; nothing is saved here (the
-// context's automatic saving stores the changes).
+// dragging a row's handle onto another row or with Alt+Up and Alt+Down in a
+// row, removed with a row's button, added from the sheet behind "Add
+// Request". Every removal and successful move renumbers the steps 0, 1, 2,
+// ...; nothing is saved here (the context's automatic saving stores the
+// changes).
 class MacroRequestManager final : public MemberListView {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ public:
 
 protected:
     QList<DBEntity*> listedMembers() const override;
+    bool moveMember(DBEntity& member, bool up) override;
 
 private:
     DBSchemaV1::DBModelMacro& m_macro;

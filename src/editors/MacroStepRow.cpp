@@ -60,9 +60,7 @@ void MacroStepRow::refresh() {
     const bool disabled = request != nullptr && !request->enabled();
     const QString name = request != nullptr ? request->name() : QString();
     m_names->setName(name);
-    // Which step a field or button belongs to, for a screen reader.
-    m_delay->setAccessibleDescription(name);
-    m_remove->setAccessibleDescription(name);
+    setMemberName(name);
     const auto* device = request != nullptr ? request->device() : nullptr;
     m_names->setCaption(device != nullptr ? device->name() : tr("No Device"));
     m_names->setDisabledShown(disabled);

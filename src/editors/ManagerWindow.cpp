@@ -81,4 +81,30 @@ void ManagerWindow::showSelection() {
         return;
     }
     m_detail->showForm(m_formFactory ? m_formFactory(*record) : nullptr);
+    // A new form joins the focus chain wherever Qt puts it.
+    keepTabOrder();
+}
+
+QList<QWidget*> ManagerWindow::sidebarTabStops() const {
+    return {list()};
+}
+
+void ManagerWindow::keepTabOrder() {
+    // The sidebar's stops go, in order, right before the form's first.
+    QWidget* previous = nullptr;
+    if (QWidget* form = m_detail->form()) {
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if (w == form || form->isAncestorOf(w)) {
+                previous = w->previousInFocusChain();
+                break;
+            }
+        }
+    }
+    const QList<QWidget*> stops = sidebarTabStops();
+    for (QWidget* stop : stops) {
+        if (previous != nullptr && previous != stop) {
+            QWidget::setTabOrder(previous, stop);
+        }
+        previous = stop;
+    }
 }

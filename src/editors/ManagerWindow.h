@@ -10,7 +10,8 @@
 //     setRecordForm<DBModelDevice>([](DBModelDevice& device) { return new Device(device); });
 //
 // A record that goes away (deleted here, by a cascade, or in another window)
-// leaves the list and gives way to the hint at once.
+// leaves the list and gives way to the hint at once. Tab goes as the eye
+// reads, in every manager: the sidebar's buttons, the list, then the form.
 #pragma once
 
 #include "model/DBEntity.h"
@@ -67,6 +68,10 @@ protected:
                   std::unique_ptr<DBQueryModel> records, QWidget* parent = nullptr);
 
     DBModelContext& context() const { return m_context; }
+    // The sidebar's Tab stops in reading order: its buttons, then the list.
+    virtual QList<QWidget*> sidebarTabStops() const;
+    // Puts the Tab order right: the sidebar's stops, then the form's.
+    void keepTabOrder();
 
 private:
     void showSelection();

@@ -2,6 +2,7 @@
 
 #include "editors/AddMemberSheet.h"
 #include "editors/ContextRefresh.h"
+#include "editors/MemberRow.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
 
@@ -22,7 +23,21 @@ MemberListView::MemberListView(DBModelContext& context, const QString& title,
     , m_context(context)
     , m_title(new QLabel(title, this))
     , m_header(new QHBoxLayout)
-    , m_rows(new RecordRowList(spacing, std::move(makeRow)))
+    , m_rows(new RecordRowList(spacing,
+                               [this, makeRow = std::move(makeRow)](DBEntity& member) {
+                                   RecordRow* row = makeRow(member);
+                                   if (auto* memberRow = qobject_cast<MemberRow*>(row)) {
+                                       connect(memberRow, &MemberRow::moveRequested, this,
+                                               [this, &member](bool up) {
+                                                   if (moveMember(member, up)) {
+                                                       // At once, so the row tells its
+                                                       // new place while the key is news.
+                                                       refresh();
+                                                   }
+                                               });
+                                   }
+                                   return row;
+                               }))
     , m_emptyText(new QLabel(emptyText)) {
     // Follows every change, from the next event-loop turn.
     new ContextRefresh(
@@ -51,6 +66,12 @@ bool MemberListView::isShowingEmptyText() const {
 void MemberListView::refresh() {
     const QList<DBEntity*> members = listedMembers();
     m_rows->setRecords(members);
+    const QList<RecordRow*> rows = m_rows->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (auto* row = qobject_cast<MemberRow*>(rows[i])) {
+            row->setPlace(int(i + 1), int(rows.size()));
+        }
+    }
     m_rows->setVisible(!members.isEmpty());
     m_emptyText->setVisible(members.isEmpty());
 }

@@ -18,7 +18,9 @@ class RecordRow;
 // and its add buttons, then one row per member in list order, or a note
 // while there is none. It follows every change in the context (a member
 // added, moved or removed here or by a cascade, a Request renamed or
-// disabled elsewhere) from the next event-loop turn.
+// disabled elsewhere) from the next event-loop turn. Each row knows its
+// place in the list, and Alt+Up or Alt+Down in a row moves its member one
+// place (moveMember), the focus staying where it was.
 class MemberListView : public QWidget {
     Q_OBJECT
 
@@ -47,6 +49,9 @@ protected:
 
     // The members in list order.
     virtual QList<DBEntity*> listedMembers() const = 0;
+    // Moves `member` one place up or down and renumbers the list, as a drop
+    // does; false, changing nothing, at the end of the list.
+    virtual bool moveMember(DBEntity& member, bool up) = 0;
 
 private:
     DBModelContext& m_context;

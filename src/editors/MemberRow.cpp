@@ -2,9 +2,36 @@
 
 #include "editors/DragHandle.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QShortcut>
+
+#include <utility>
+
+namespace {
+
+// Sets an accessible text and, when it changed, tells screen readers, which
+// speak a changed description of the focused control (Qt 6.4 tells them
+// nothing by itself).
+void setDescription(QWidget* widget, const QString& text) {
+    if (widget->accessibleDescription() != text) {
+        widget->setAccessibleDescription(text);
+        QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void setName(QWidget* widget, const QString& text) {
+    if (widget->accessibleName() != text) {
+        widget->setAccessibleName(text);
+        QAccessibleEvent changed(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+} // namespace
 
 MemberRow::MemberRow(DBEntity& member, std::function<QString()> payload, DropHandler onDrop,
                      QWidget* parent)
@@ -17,10 +44,46 @@ MemberRow::MemberRow(DBEntity& member, std::function<QString()> payload, DropHan
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(spacing);
     m_content->addWidget(m_handle, 0, Qt::AlignVCenter);
+
+    for (const auto& [key, up] : {std::pair{Qt::Key_Up, true}, std::pair{Qt::Key_Down, false}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this, up = up] { emit moveRequested(up); });
+    }
 }
 
 QMimeData* MemberRow::mimeData() const {
     return m_handle->mimeData();
+}
+
+QString MemberRow::placeText(int position, int count) {
+    return tr("%1 of %2").arg(position).arg(count);
+}
+
+void MemberRow::setPlace(int position, int count) {
+    m_place = placeText(position, count);
+    updateAccessibleTexts();
+}
+
+void MemberRow::setMemberName(const QString& name) {
+    m_name = name;
+    updateAccessibleTexts();
+}
+
+void MemberRow::updateAccessibleTexts() {
+    setName(this, m_name);
+    setDescription(this, m_place);
+    setName(m_handle, tr("Move %1").arg(m_name));
+    setDescription(m_handle, m_place);
+    // The row's other controls: which member they belong to, and where it is.
+    const QString member = m_place.isEmpty() ? m_name : m_name + QStringLiteral(", ") + m_place;
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (child != m_handle && (child->focusPolicy() & Qt::TabFocus) != 0) {
+            setDescription(child, member);
+        }
+    }
 }
 
 void MemberRow::passDropsToRow() {

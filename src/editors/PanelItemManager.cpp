@@ -90,3 +90,8 @@ QList<DBEntity*> PanelItemManager::listedMembers() const {
     const auto items = sortedItems();
     return {items.cbegin(), items.cend()};
 }
+
+bool PanelItemManager::moveMember(DBEntity& member, bool up) {
+    return MemberOrder::moveOnePlace(sortedItems(), &DBModelPanelItem::panelItemID,
+                                     static_cast<DBModelPanelItem&>(member).panelItemID(), up);
+}

@@ -17,9 +17,8 @@ class AddPanelRequestSheet;
 class PanelItemRow;
 
 // A panel's items in the order of the panel's buttons: reordered by
-// dragging, removed with a row's button, added from the sheets behind "Add
-// Write Request" and "Add Macro". Removals and moves renumber as in the
-// Macro's step list.
+// dragging or with Alt+Up and Alt+Down, removed with a row's button, added from the sheets behind
+// "Add Write Request" and "Add Macro". Removals and moves renumber as in the Macro's step list.
 class PanelItemManager final : public MemberListView {
     Q_OBJECT
 
@@ -46,6 +45,7 @@ public:
 
 protected:
     QList<DBEntity*> listedMembers() const override;
+    bool moveMember(DBEntity& member, bool up) override;
 
 private:
     DBSchemaV1::DBModelPanel& m_panel;

@@ -44,6 +44,5 @@ void PanelItemRow::refresh() {
         m_names->setCaption(QString());
         m_names->setDisabledShown(false);
     }
-    // Which item the button removes, for a screen reader.
-    m_remove->setAccessibleDescription(m_names->nameLabel()->text());
+    setMemberName(m_names->nameLabel()->text());
 }

@@ -42,9 +42,7 @@ RecordManagerWindow::RecordManagerWindow(DBModelContext& context, FileLogger& lo
     m_deleteButton->setVisible(false);
     row->addWidget(m_deleteButton);
     sidebar()->setToolBar(bar);
-    // Tab goes as the eye reads: the buttons, the list, then the form.
-    setTabOrder(m_addButton, m_deleteButton);
-    setTabOrder(m_deleteButton, list());
+    keepTabOrder();
 
     connect(m_addButton, &QToolButton::clicked, this, [this] { addRecord(); });
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { deleteSelectedRecord(); });
@@ -54,4 +52,8 @@ RecordManagerWindow::RecordManagerWindow(DBModelContext& context, FileLogger& lo
 
 void RecordManagerWindow::setDeleteEnabled(bool enabled) {
     m_deleteButton->setEnabled(enabled);
+}
+
+QList<QWidget*> RecordManagerWindow::sidebarTabStops() const {
+    return {m_addButton, m_deleteButton, list()};
 }

@@ -49,6 +49,7 @@ protected:
 
     // Enables or disables the delete button (shown only with a selection).
     void setDeleteEnabled(bool enabled);
+    QList<QWidget*> sidebarTabStops() const override;
 
 private:
     RecordKeeper m_keeper;

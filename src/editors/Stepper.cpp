@@ -1,5 +1,7 @@
 #include "editors/Stepper.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,4 +35,26 @@ Stepper::Stepper(const QString& subject, QWidget* parent)
     setFixedWidth(stepperWidth);
     connect(m_up, &QToolButton::clicked, this, &Stepper::incrementRequested);
     connect(m_down, &QToolButton::clicked, this, &Stepper::decrementRequested);
+}
+
+void Stepper::stepWithArrowKeysOf(QWidget* field) {
+    field->installEventFilter(this);
+}
+
+bool Stepper::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // With a modifier the key means something else (Alt+Up moves a row).
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Up) {
+                emit incrementRequested();
+                return true;
+            }
+            if (key->key() == Qt::Key_Down) {
+                emit decrementRequested();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -53,6 +53,7 @@ TCPPort::TCPPort(std::uint16_t port, std::uint16_t defaultPort, QWidget* parent)
         // this control, so it never reaches whatever is shown next.
         EventLoopResumer::runSoon(this, [this] { commit(); });
     });
+    m_stepper->stepWithArrowKeysOf(m_field);
     connect(m_stepper, &Stepper::incrementRequested, this, &TCPPort::increment);
     connect(m_stepper, &Stepper::decrementRequested, this, &TCPPort::decrement);
 }

@@ -18,7 +18,8 @@ class Stepper;
 // - Return, leaving the field (one event-loop turn later) and disabling the
 //   control commit: an empty field takes the default port, and the text is
 //   rewritten in plain decimal ("080" becomes "80");
-// - the stepper adds or takes one within 1 to 65535 and rewrites the text.
+// - the stepper, or Up and Down in the field, adds or takes one within 1 to
+//   65535 and rewrites the text.
 // setPort() reports a change made elsewhere: the next step starts from it,
 // but the text stays as it is until the next commit or step.
 class TCPPort final : public QWidget {

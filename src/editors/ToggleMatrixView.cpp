@@ -1,6 +1,7 @@
 #include "editors/ToggleMatrixView.h"
 
 #include "editors/ToggleMatrixModel.h"
+#include "widgets/CellGridAccessible.h"
 #include "widgets/CellGridTable.h"
 #include "widgets/NamedColours.h"
 #include "widgets/TextStyles.h"
@@ -108,9 +109,13 @@ public:
     }
 
 private:
-    static bool toggle(QAbstractItemModel* model, const QModelIndex& index) {
+    bool toggle(QAbstractItemModel* model, const QModelIndex& index) const {
         const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        if (!model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole)) {
+            return false;
+        }
+        CellGridAccessible::checkedChanged(m_view, index);
+        return true;
     }
 
     ToggleMatrixView* m_view;

@@ -6,6 +6,7 @@
 //     std::int64_t nextItem = MemberOrder::countOf(panel.items()); // a new panel item
 //     MemberOrder::remove(context, steps, step);                 // deletes, renumbers 0..n-1
 //     MemberOrder::move(steps, &DBModelMacroRequest::macroRequestID, text, targetID, below);
+//     MemberOrder::moveOnePlace(steps, &DBModelMacroRequest::macroRequestID, stepID, up);
 //
 // The editors keep the numbers dense and 0-based; deletes made elsewhere
 // (a Request or Macro deleted with its members) leave gaps until the next
@@ -107,6 +108,31 @@ public:
             return false;
         }
         const auto order = moved(ordered, idOf, *dragged, target, dropBelow);
+        if (!order) {
+            return false;
+        }
+        renumber(*order);
+        return true;
+    }
+
+    // Moves the member `id` one place up or down, as a drop above the member
+    // before it or below the member after it would, and renumbers the list;
+    // false, changing nothing, at the end it would move past or when `id` is
+    // not in `ordered`.
+    template <class T, class IdOf>
+    static bool moveOnePlace(const QList<T*>& ordered, IdOf idOf, const QUuid& id, bool up) {
+        const auto found = std::find_if(ordered.begin(), ordered.end(),
+                                        [&](const T* m) { return std::invoke(idOf, *m) == id; });
+        if (found == ordered.end()) {
+            return false;
+        }
+        const qsizetype from = found - ordered.begin();
+        const qsizetype neighbour = up ? from - 1 : from + 1;
+        if (neighbour < 0 || neighbour >= ordered.size()) {
+            return false;
+        }
+        const auto order =
+            moved(ordered, idOf, id, std::invoke(idOf, *ordered[neighbour]), /*dropBelow=*/!up);
         if (!order) {
             return false;
         }

@@ -1,5 +1,7 @@
 #include "widgets/CellGridTable.h"
 
+#include "widgets/CellGridAccessible.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -13,6 +15,9 @@ void CellGridTable::configure(QTableView* view) {
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop, as any grid of a desktop: the arrows go from cell to
+    // cell, and Tab goes on to the next control instead of through every cell.
+    view->setTabKeyNavigation(false);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
@@ -20,4 +25,6 @@ void CellGridTable::configure(QTableView* view) {
     // The grid sits on the window's own background, like the text around it.
     view->setAutoFillBackground(false);
     view->viewport()->setAutoFillBackground(false);
+    // Screen readers get the filled cells only (CellGridAccessible).
+    CellGridAccessible::adopt(view);
 }

@@ -23,6 +23,10 @@ void CaptionedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
+    // Some styles fill the focus frame with a tint of the selection colour,
+    // so a row that has the focus without being selected would look
+    // selected: the focus is drawn below as an outline only.
+    background.state &= ~QStyle::State_HasFocus;
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
@@ -37,6 +41,12 @@ void CaptionedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const Qt::Alignment leading = Qt::AlignLeading | Qt::AlignVCenter;
 
     painter->save();
+    if (option.state.testFlag(QStyle::State_HasFocus) && !selected) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option.palette.color(group, QPalette::Highlight), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 3, 3);
+    }
     painter->setFont(option.font);
     painter->setPen(textColour);
     const QFontMetrics metrics(option.font);

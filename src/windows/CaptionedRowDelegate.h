@@ -1,7 +1,8 @@
 // Draws a chooser's list row: its text, and beneath it, when there is one, a
 // caption in the caption font and the secondary colour, both leading aligned
 // and elided. The caption is the model's Qt::AccessibleDescriptionRole, so a
-// screen reader hears what the row shows.
+// screen reader hears what the row shows. The row with the focus gets an
+// outline; only a selected row is filled.
 #pragma once
 
 #include <QStyledItemDelegate>

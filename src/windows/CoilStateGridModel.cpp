@@ -20,6 +20,8 @@ QVariant CoilStateGridModel::data(const QModelIndex& index, int role) const {
         return addressText(element);
     case Qt::AccessibleTextRole:
         return addressText(element) + (state ? QStringLiteral(" on") : QStringLiteral(" off"));
+    case Qt::CheckStateRole: // a lamp is read as a box that cannot be ticked
+        return state ? Qt::Checked : Qt::Unchecked;
     case ValueRole:
         return state;
     default:

@@ -1,6 +1,7 @@
 // Bit values (coils, discrete inputs) as an 8-column grid model. A cell's
 // display text is its address; its accessible text adds the state, as a
-// screen reader should say it ("0x0010 on"); ValueRole gives the bool.
+// screen reader should say it ("0x0010 on"), and its check state the same;
+// ValueRole gives the bool.
 #pragma once
 
 #include "windows/ValueGridModel.h"

@@ -2,11 +2,10 @@
 
 #include "model/DBSchemaV1.h"
 #include "widgets/ContentUnavailableView.h"
-#include "windows/CaptionedRowDelegate.h"
+#include "windows/ChooserList.h"
 #include "windows/ReadRequestListModel.h"
 
 #include <QHBoxLayout>
-#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,7 +28,7 @@ ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults open
         QStringLiteral("There are no enabled Read Requests available."), central);
     layout->addWidget(m_empty, 1);
 
-    m_list = new QListView(central);
+    m_list = new ChooserList(title, central);
     // When the selected Request leaves the list, the list would select its
     // neighbour; the selection ends with the Request instead. Connected before
     // the list sees the model, so this runs before the list reacts.
@@ -45,11 +44,7 @@ ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults open
             m_list->selectionModel()->clear();
         }
     });
-    m_list->setItemDelegate(new CaptionedRowDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
-    m_list->setAccessibleName(title);
     layout->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -60,6 +55,7 @@ ReadRequestsWindow::ReadRequestsWindow(DBModelContext& context, OpenResults open
     setCentralWidget(central);
 
     connect(m_open, &QPushButton::clicked, this, &ReadRequestsWindow::openSelected);
+    connect(m_list, &ChooserList::chosen, this, &ReadRequestsWindow::openSelected);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ReadRequestsWindow::selectionChanged);
     for (const auto signal :

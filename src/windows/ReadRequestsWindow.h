@@ -1,6 +1,7 @@
 // The Read Requests chooser: the enabled Read Requests that have a Device,
 // sorted by name and following the store live, and an "Open" button that
-// opens the selected one's results window (or brings it forward). The chooser
+// opens the selected one's results window (or brings it forward); Return or a
+// double-click on a row opens that one. The chooser
 // stays open and keeps its selection. It never writes the store and never
 // touches the engine.
 #pragma once
@@ -15,7 +16,7 @@
 
 class ContentUnavailableView;
 class DBModelContext;
-class QListView;
+class ChooserList;
 class QPushButton;
 class ReadRequestListModel;
 namespace DBSchemaV1 {
@@ -49,6 +50,6 @@ private:
     std::optional<QUuid> m_selectedRequestID;
     bool m_selectedRowLeaving = false;
     ContentUnavailableView* m_empty = nullptr;
-    QListView* m_list = nullptr;
+    ChooserList* m_list = nullptr;
     QPushButton* m_open = nullptr;
 };

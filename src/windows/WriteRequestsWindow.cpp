@@ -8,11 +8,10 @@
 #include "model/DBQueryModel.h"
 #include "model/DBStoredOrder.h"
 #include "widgets/ContentUnavailableView.h"
-#include "windows/CaptionedRowDelegate.h"
+#include "windows/ChooserList.h"
 
 #include <QHBoxLayout>
 #include <QIdentityProxyModel>
-#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
@@ -62,10 +61,7 @@ WriteRequestsWindow::WriteRequestsWindow(DBModelContext& context, OpenPanel open
     setWindowTitle(QStringLiteral("Write Request/Macro selection"));
     m_rows = new PanelRowsModel(m_panels.get(), this);
 
-    m_list = new QListView;
-    m_list->setAccessibleName(QStringLiteral("Write Request Panels"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setItemDelegate(new CaptionedRowDelegate(m_list));
+    m_list = new ChooserList(QStringLiteral("Write Request Panels"));
     m_list->setUniformItemSizes(false);
     // Connected before the list takes the model, so that these run before the
     // selection reacts to a removed row.
@@ -95,6 +91,7 @@ WriteRequestsWindow::WriteRequestsWindow(DBModelContext& context, OpenPanel open
     m_openButton = new QPushButton(QStringLiteral("Open"));
     m_openButton->setAccessibleName(QStringLiteral("Open"));
     connect(m_openButton, &QPushButton::clicked, this, &WriteRequestsWindow::openSelected);
+    connect(m_list, &ChooserList::chosen, this, &WriteRequestsWindow::openSelected);
 
     auto* content = new QWidget;
     content->setMinimumSize(minimumContentSize);

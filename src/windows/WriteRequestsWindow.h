@@ -2,8 +2,11 @@
 // with the names of the Devices its Write Requests use, and an "Open" button
 // that opens the selected panel's window. The list follows the store live: a
 // panel enabled, disabled, renamed or given other items elsewhere joins the
-// list, leaves it or changes at once.
+// list, leaves it or changes at once. Return or a double-click on a row opens
+// that panel.
 #pragma once
+
+#include "windows/ChooserList.h"
 
 #include <QMainWindow>
 #include <QUuid>
@@ -15,7 +18,6 @@
 class DBModelContext;
 class DBQueryModel;
 class QAbstractProxyModel;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 
@@ -55,7 +57,7 @@ private:
     std::unique_ptr<DBQueryModel> m_panels;
     QAbstractProxyModel* m_rows = nullptr;
     QStackedWidget* m_pages = nullptr;
-    QListView* m_list = nullptr;
+    ChooserList* m_list = nullptr;
     QPushButton* m_openButton = nullptr;
     std::optional<QUuid> m_selectedPanelID;
     bool m_rowsChanging = false;

@@ -44,12 +44,12 @@ TEST_F(ShellFixture, EveryWindowGetsTheMenuBarWithActionsOfItsOwn) {
     for (QMainWindow* window : {chooser, other}) {
         QStringList titles;
         for (QAction* action : window->menuBar()->actions()) {
-            titles.append(action->text());
+            titles.append(shownText(action));
         }
         EXPECT_EQ(titles, (QStringList{"Modbus Quillon", "File", "Help"}));
         QMenu* application = topMenu(window, AppMenuCommands::applicationMenu);
         ASSERT_NE(application, nullptr);
-        EXPECT_EQ(application->actions().last()->text(), QStringLiteral("Quit Modbus Quillon"));
+        EXPECT_EQ(shownText(application->actions().last()), QStringLiteral("Quit Modbus Quillon"));
         EXPECT_EQ(application->actions().last()->shortcut(),
                   QKeySequence(QStringLiteral("Ctrl+Q")));
         QAction* read = menuItem(topMenu(window, AppMenuCommands::fileMenu), "Read Request...");

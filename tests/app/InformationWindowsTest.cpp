@@ -1,10 +1,11 @@
 // The Welcome window, the About box and the database notice: their texts as
 // a screen reader reads them, their sizes, the Welcome checkbox and link, the
-// version line, and the notice's default button.
+// version line, the notice's default button, and Escape closing each.
 #include "app/AboutView.h"
 #include "app/AppLinks.h"
 #include "app/DatabaseResetNotice.h"
 #include "app/ModbusQuillonApp.h"
+#include "app/UpdateCheckWindow.h"
 #include "app/Welcome.h"
 #include "logging/AppPaths.h"
 
@@ -19,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+
+#include <functional>
 
 namespace {
 
@@ -215,6 +218,42 @@ TEST_F(InformationWindows, NoticeShowsItsTextWholeAndReturnClosesIt) {
 
     QTest::keyClick(notice, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return notice.isNull(); }));
+}
+
+TEST_F(InformationWindows, EscapeClosesEachAndTheNoticeTakesReturnToo) {
+    const CompiledAppVersion version;
+    const struct {
+        const char* what;
+        std::function<QWidget*()> make;
+        Qt::Key key;
+    } cases[] = {
+        {"About, Escape", [&] { return new AboutView(version); }, Qt::Key_Escape},
+        {"Welcome, Escape", [] { return new Welcome; }, Qt::Key_Escape},
+        {"the notice, Escape", [] { return new DatabaseResetNotice; }, Qt::Key_Escape},
+        {"the notice, Return", [] { return new DatabaseResetNotice; }, Qt::Key_Return},
+        {"the update check, Escape",
+         [] {
+             auto* window = new UpdateCheckWindow(QStringLiteral("1.0.0"));
+             window->showResult({.outcome = UpdateCheckResult::Outcome::upToDate,
+                                 .latestVersion = QStringLiteral("1.0.0")});
+             return window;
+         },
+         Qt::Key_Escape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QWidget> window = c.make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+        // Wherever the focus is: a check box, a button, or nothing at all.
+        QWidget* target =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.data();
+        QTest::keyClick(target, c.key);
+        EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+        delete window.data();
+    }
 }
 
 TEST_F(InformationWindows, HeightsFollowTheTextWhenTheFontGrows) {

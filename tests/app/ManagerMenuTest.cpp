@@ -22,7 +22,7 @@ namespace {
 QStringList texts(QMenu* menu) {
     QStringList out;
     for (QAction* action : menu->actions()) {
-        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        out << (action->isSeparator() ? QStringLiteral("-") : shownText(action));
     }
     return out;
 }

@@ -1,5 +1,5 @@
 // Finding menus and items in a window's menu bar by their texts, as a user
-// reads them.
+// reads them (without the mnemonic's marker).
 //
 //     QAction* write = menuItem(topMenu(window, AppMenuCommands::fileMenu), "Write Request...");
 #pragma once
@@ -9,10 +9,24 @@
 #include <QMenu>
 #include <QMenuBar>
 
+// An action's text as a user reads it: Qt marks the mnemonic with "&" and
+// writes a "&" of the text as "&&".
+inline QString shownText(const QAction* action) {
+    const QString text = action->text();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 // The action with this text among `actions`, or nullptr.
 inline QAction* actionTitled(const QList<QAction*>& actions, const QString& text) {
     for (QAction* action : actions) {
-        if (action->text() == text) {
+        if (shownText(action) == text) {
             return action;
         }
     }

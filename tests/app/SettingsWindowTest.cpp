@@ -43,7 +43,7 @@ TEST(SettingsWindowTest, ApplicationOpensTheOneSettingsWindowFromTheTopOfTheSett
     ASSERT_NE(settings, nullptr);
     const QList<QAction*> items = settings->actions();
     ASSERT_GE(items.size(), 2);
-    EXPECT_EQ(items.at(0)->text(), QStringLiteral("Application"));
+    EXPECT_EQ(shownText(items.at(0)), QStringLiteral("Application"));
     EXPECT_TRUE(items.at(0)->shortcut().isEmpty());
     EXPECT_TRUE(items.at(1)->isSeparator());
 

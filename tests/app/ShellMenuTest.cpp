@@ -40,7 +40,7 @@ QStringList items(QMenu* menu) {
             out << QStringLiteral("-");
             continue;
         }
-        QString line = action->text();
+        QString line = shownText(action);
         if (!action->shortcut().isEmpty()) {
             line += QStringLiteral(" [") + action->shortcut().toString() + u']';
         }
@@ -55,7 +55,7 @@ QStringList items(QMenu* menu) {
 QStringList menuTitles(QMainWindow* window) {
     QStringList titles;
     for (QAction* action : window->menuBar()->actions()) {
-        titles << action->text();
+        titles << shownText(action);
     }
     return titles;
 }
@@ -124,7 +124,8 @@ TEST_F(ShellMenuTest, TheSameMenuBarInAResultsAndInAManagerWindow) {
                                           topMenu(window, "Help")->actions();
         for (QAction* action : menuItems) {
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-            EXPECT_FALSE(action->text().contains(u'&')) << "a mnemonic would change the text";
+            EXPECT_TRUE(action->isSeparator() || !QKeySequence::mnemonic(action->text()).isEmpty())
+                << "every item has a mnemonic: " << action->text().toStdString();
             if (!Symbols::tagOf(action).isEmpty()) {
                 EXPECT_FALSE(action->icon().isNull());
                 EXPECT_TRUE(action->isIconVisibleInMenu());

@@ -37,7 +37,7 @@ TEST_F(WriteShellTest, TheFileMenuOpensOneChooserFromAnyWindow) {
     ASSERT_NE(file, nullptr);
     QStringList items;
     for (QAction* action : file->actions()) {
-        items.append(action->text());
+        items.append(shownText(action));
     }
     ASSERT_GE(items.indexOf("Write Request..."), 0);
     EXPECT_EQ(items.indexOf("Write Request...") + 1, items.indexOf("Read Request..."));

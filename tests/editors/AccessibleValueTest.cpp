@@ -118,14 +118,17 @@ TEST(AccessibleValueTest, AHexadecimalFieldCanReportItsNumberInDecimal) {
     EXPECT_EQ(accessible(&field)->text(QAccessible::Value), "31");
 }
 
-TEST(AccessibleValueTest, ARedTextIsAnInvalidEntry) {
+// Qt 6.4 has no invalid-entry state: its "invalid" is "defunct" to a screen
+// reader, which would take the field for gone. A red text says why instead.
+TEST(AccessibleValueTest, ARedTextSaysWhyAndTheFieldStaysAlive) {
     HexadecimalTextField field(8, 1);
     EXPECT_FALSE(accessible(&field)->state().invalid);
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_Z);
-    EXPECT_TRUE(accessible(&field)->state().invalid);
-    QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_FALSE(accessible(&field)->state().invalid);
+    EXPECT_TRUE(accessible(&field)->text(QAccessible::Description).startsWith("Invalid: "));
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_FALSE(accessible(&field)->text(QAccessible::Description).startsWith("Invalid: "));
 }
 
 TEST(AccessibleValueTest, TakesOverAFieldWhoseInterfaceQtMadeFirst) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -61,7 +62,7 @@ protected:
     static bool isRed(QLineEdit* field) {
         const bool red = field->palette().color(QPalette::Active, QPalette::Text) !=
                          field->parentWidget()->palette().color(QPalette::Active, QPalette::Text);
-        EXPECT_EQ(red, field->property(AccessibleValue::invalidProperty).toBool());
+        EXPECT_EQ(red, !AccessibleValue::invalidReason(field).isEmpty());
         return red;
     }
 
@@ -163,6 +164,39 @@ TEST_F(DeviceFormTest, TheHostIsStoredAsTypedAndRedWhileTheCheckFails) {
     EXPECT_EQ(host->text(), QStringLiteral("192.168.1.10 "));
 }
 
+TEST_F(DeviceFormTest, WhileTheHostIsRedScreenReadersHearWhy) {
+    selectRow(QStringLiteral("Boiler"));
+    QLineEdit* host = form()->hostField();
+    const QString hint =
+        QStringLiteral("Enter fully qualified domain name or IP address of Modbus TCP device");
+    const auto description = [host] {
+        return QAccessible::queryAccessibleInterface(host)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(), hint);
+    focus(host);
+
+    const struct {
+        const char* host;
+        const char* why;
+    } cases[] = {
+        {"", "No host entered."},
+        {"plc.lan:502", "Neither an IP address nor a host name."},
+        {"plc.lan 2", "Contains a blank or a line break."},
+        {"plc.lan", ""},
+        {"10.0.0.1\n", "Contains a blank or a line break."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        host->selectAll();
+        host->insert(QString::fromUtf8(c.host));
+        const QString why = QString::fromUtf8(c.why);
+        const QString expected = why.isEmpty() ? hint : "Invalid: " + why + ' ' + hint;
+        EXPECT_EQ(description(), expected);
+        EXPECT_EQ(isRed(host), !why.isEmpty());
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(host)->state().invalid);
+    }
+}
+
 TEST_F(DeviceFormTest, AHostChangedElsewhereIsShownAndCheckedAgain) {
     selectRow(QStringLiteral("Pump"));
     QLineEdit* host = form()->hostField();
@@ -225,6 +259,40 @@ TEST_F(DeviceFormTest, TheUnitStepperWrapsAndTheFieldFollowsWhileFocused) {
         EXPECT_EQ(unit->text(), QString::fromLatin1(step.shown));
         EXPECT_TRUE(unit->hasFocus()) << "the stepper takes no focus";
     }
+}
+
+TEST_F(DeviceFormTest, UpAndDownInTheUnitFieldStepAsItsStepperDoes) {
+    selectRow(QStringLiteral("Pump"));
+    HexadecimalTextField* unit = form()->unitField();
+    focus(unit);
+    const struct {
+        std::uint8_t from;
+        Qt::Key key;
+        std::uint8_t to;
+        const char* shown;
+    } steps[] = {
+        {255, Qt::Key_Up, 0, "0x00"},
+        {0, Qt::Key_Down, 255, "0xFF"},
+        {17, Qt::Key_Up, 18, "0x12"},
+        {1, Qt::Key_Down, 0, "0x00"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown);
+        pump->setModBusTCPUnit(step.from);
+        QTest::keyClick(unit, step.key);
+        EXPECT_EQ(pump->modBusTCPUnit(), step.to);
+        EXPECT_EQ(unit->text(), QString::fromLatin1(step.shown));
+        EXPECT_TRUE(unit->hasFocus());
+    }
+
+    // The port field steps within 1 to 65535, the text rewritten each time.
+    QLineEdit* port = form()->portField()->field();
+    focus(port);
+    QTest::keyClick(port, Qt::Key_Up);
+    QTest::keyClick(port, Qt::Key_Up);
+    QTest::keyClick(port, Qt::Key_Down);
+    EXPECT_EQ(pump->modBusTCPPort(), 5021);
+    EXPECT_EQ(port->text(), QStringLiteral("5021"));
 }
 
 TEST_F(DeviceFormTest, TypingAUnitTooLargeKeepsTheLastReadableNumber) {

@@ -1,9 +1,11 @@
 #include "editors/HexadecimalTextField.h"
 
 #include "EditorTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -254,6 +256,80 @@ TEST_F(HexadecimalKeystrokeTest, AGrowingMaximumRecoloursButOnlyTypingOrLeavingW
     field->setMaximumValue(0xFF);
     EXPECT_TRUE(shownRed(*field));
     EXPECT_EQ(field->value(), 256u);
+}
+
+// ---- what a screen reader hears -------------------------------------------
+
+TEST(HexadecimalTextFieldTest, WhileRedTheDescriptionSaysWhy) {
+    struct Case {
+        const char16_t* text;
+        int bitWidth;
+        std::optional<std::uint32_t> maximum;
+        const char* why; // "" while the text reads
+    };
+    const Case cases[] = {
+        {u"", 8, 255, "No number entered."},
+        {u" 0x ", 8, 255, "No number entered."},
+        {u"1G", 8, 255, "Not a hexadecimal number."},
+        {u"0x 1F", 8, 255, "Not a hexadecimal number."},
+        {u"+", 8, 255, "Not a hexadecimal number."},
+        {u"\u0661", 8, 255, "Not a hexadecimal number."},
+        {u"-1", 8, 255, "Below zero."},
+        {u"0x100", 8, 255, "Larger than 0xFF."},
+        {u"0x1F", 8, 0x1E, "Larger than 0x1E."},
+        {u"FFFFFFFFFFFFFFFFF", 16, none, "Larger than 0xFFFF."},
+        {u"-0", 8, 255, ""},
+        {u"0x1F", 8, 255, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        QWidget window;
+        auto* field = new HexadecimalTextField(c.bitWidth, 1, &window);
+        field->setMaximumValue(c.maximum);
+        field->setTitle(QStringLiteral("Modbus TCP Unit ID"));
+        field->selectAll();
+        field->insert(QString::fromUtf16(c.text));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(face, nullptr);
+        const QString why = QString::fromUtf8(c.why);
+        EXPECT_EQ(face->text(QAccessible::Description),
+                  why.isEmpty()
+                      ? QStringLiteral("Modbus TCP Unit ID")
+                      : QStringLiteral("Invalid: ") + why + QStringLiteral(" Modbus TCP Unit ID"));
+        EXPECT_EQ(shownRed(*field), !why.isEmpty());
+        // Qt's "invalid" is "defunct" to a screen reader: the field lives on.
+        EXPECT_FALSE(face->state().invalid);
+    }
+}
+
+TEST_F(HexadecimalKeystrokeTest, TheDescriptionFollowsEveryKeystroke) {
+    make(8, 0x10, 255);
+    field->setAccessibleDescription(QStringLiteral("Unit"));
+    const auto description = [this] {
+        return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+    };
+    clear();
+    EXPECT_EQ(description(), "Invalid: No number entered. Unit");
+    const struct {
+        const char* keys;
+        const char* description;
+    } steps[] = {
+        {"1", "Unit"},
+        {"G", "Invalid: Not a hexadecimal number. Unit"},
+        {"\b", "Unit"},
+        {"00", "Invalid: Larger than 0xFF. Unit"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        if (QByteArray(step.keys) == "\b") {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(field, step.keys);
+        }
+        EXPECT_EQ(description(), QString::fromLatin1(step.description));
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(description(), "Unit");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "editors/AddMacroRequestSheet.h"
 #include "editors/DelayField.h"
+#include "editors/DragHandle.h"
 #include "editors/Macro.h"
 #include "editors/MacroRequestManager.h"
 #include "editors/MacroSheetRow.h"
@@ -299,7 +300,7 @@ TEST_F(MacroEditorTest, ADropOnADelayFieldIsTheRowsAndPastesNothing) {
     EXPECT_EQ(field->text(), QStringLiteral("3"));
     EXPECT_EQ(c->delayPeriod(), 3);
 
-    // Tab follows the rows in their new order.
+    // Tab follows the rows in their new order, each row's handle first.
     const auto order = steps().sortedRequests();
     ASSERT_TRUE(waitUntil([&] {
         return steps().rowOf(order[0])->y() < steps().rowOf(order[1])->y() &&
@@ -307,13 +308,14 @@ TEST_F(MacroEditorTest, ADropOnADelayFieldIsTheRowsAndPastesNothing) {
     }));
     showAndFocus(*form, steps().rowOf(order[0])->delayField());
     QList<QWidget*> visited{QApplication::focusWidget()};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget());
     }
     const QList<QWidget*> expected{
-        steps().rowOf(order[0])->delayField(), steps().rowOf(order[0])->removeButton(),
-        steps().rowOf(order[1])->delayField(), steps().rowOf(order[1])->removeButton(),
+        steps().rowOf(order[0])->delayField(),   steps().rowOf(order[0])->removeButton(),
+        steps().rowOf(order[1])->dragHandle(),   steps().rowOf(order[1])->delayField(),
+        steps().rowOf(order[1])->removeButton(), steps().rowOf(order[2])->dragHandle(),
         steps().rowOf(order[2])->delayField()};
     EXPECT_EQ(visited, expected);
 

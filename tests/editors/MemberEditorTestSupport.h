@@ -1,6 +1,14 @@
-// Records and drops for the tests of the Macro and panel editors.
+// Records, drops and the two kinds of member list (a Macro's steps, a panel's
+// items) for the tests of the Macro and panel editors.
 #pragma once
 
+#include "editors/Macro.h"
+#include "editors/MacroRequestManager.h"
+#include "editors/MacroStepRow.h"
+#include "editors/MemberRow.h"
+#include "editors/PanelItemManager.h"
+#include "editors/PanelItemRow.h"
+#include "editors/WriteRequestPanel.h"
 #include "engine/EngineStore.h"
 #include "model/UuidText.h"
 #include "support/WidgetTestSupport.h"
@@ -11,7 +19,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Requests of every kind the sheets tell apart, Macros and panels, in a
 // private store (saved only when a test saves it).
@@ -99,4 +109,97 @@ inline bool dropThroughWindow(QWidget* over, const QString& text, QPoint point) 
     QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &drop);
     return drop.isAccepted();
+}
+
+// The two kinds of ordered member list, for tests that run on both.
+// A Macro with steps running Requests "A", "B" and "C", in its editor.
+struct MacroSteps {
+    using Member = DBSchemaV1::DBModelMacroRequest;
+
+    MacroSteps(EditorStore& store, const std::vector<std::int64_t>& numbers)
+        : store(store) {
+        auto* macro = store.macro(QStringLiteral("M"));
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const QString name(QChar(u'A' + int(i)));
+            members.append(store.step(macro, store.request(name), numbers[i]));
+        }
+        form = std::make_unique<Macro>(store.context(), *macro);
+        form->resize(640, 600);
+        form->show();
+    }
+    QList<Member*> sorted() const { return form->requestManager()->sortedRequests(); }
+    MemberRow* rowOf(const Member* m) const { return form->requestManager()->rowOf(m); }
+    static QString idText(const Member* m) { return UuidText::format(m->macroRequestID()); }
+    static QUuid id(const Member* m) { return m->macroRequestID(); }
+    static QString name(const Member* m) { return m->request()->name(); }
+    // The identifier of a member of the other kind of list: a panel item.
+    QString foreignText() const {
+        auto* panel = store.panel(QStringLiteral("Other"));
+        return UuidText::format(
+            store.item(panel, members.first()->request(), nullptr, 0)->panelItemID());
+    }
+
+    EditorStore& store;
+    QList<Member*> members;
+    std::unique_ptr<Macro> form;
+};
+
+// A panel with items running Requests "A", "B" and "C", in its editor.
+struct PanelItems {
+    using Member = DBSchemaV1::DBModelPanelItem;
+
+    PanelItems(EditorStore& store, const std::vector<std::int64_t>& numbers)
+        : store(store) {
+        auto* panel = store.panel(QStringLiteral("P"));
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const QString name(QChar(u'A' + int(i)));
+            members.append(store.item(panel, store.request(name), nullptr, numbers[i]));
+        }
+        form = std::make_unique<WriteRequestPanel>(store.context(), *panel);
+        form->resize(640, 600);
+        form->show();
+    }
+    QList<Member*> sorted() const { return form->itemManager()->sortedItems(); }
+    MemberRow* rowOf(const Member* m) const { return form->itemManager()->rowOf(m); }
+    static QString idText(const Member* m) { return UuidText::format(m->panelItemID()); }
+    static QUuid id(const Member* m) { return m->panelItemID(); }
+    static QString name(const Member* m) { return m->request()->name(); }
+    // The identifier of a member of the other kind of list: a Macro step.
+    QString foreignText() const {
+        auto* macro = store.macro(QStringLiteral("Other"));
+        return UuidText::format(store.step(macro, members.first()->request(), 0)->macroRequestID());
+    }
+
+    EditorStore& store;
+    QList<Member*> members;
+    std::unique_ptr<WriteRequestPanel> form;
+};
+
+// The names of a list's members, top to bottom ("ABC").
+template <class Kind> QString memberOrder(const Kind& kind) {
+    QString out;
+    for (const auto* m : kind.sorted()) {
+        out += Kind::name(m);
+    }
+    return out;
+}
+
+// The sequence numbers of a list's members, top to bottom.
+template <class Kind> std::vector<std::int64_t> memberNumbers(const Kind& kind) {
+    std::vector<std::int64_t> out;
+    for (const auto* m : kind.sorted()) {
+        out.push_back(m->sequence());
+    }
+    return out;
+}
+
+// Whether the rows of a list stand top to bottom in the members' order.
+template <class Kind> bool rowsStandInOrder(const Kind& kind) {
+    const auto sorted = kind.sorted();
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+        if (kind.rowOf(sorted[i - 1])->y() >= kind.rowOf(sorted[i])->y()) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -23,85 +23,10 @@ using namespace DBSchemaV1;
 
 namespace {
 
-// A Macro with steps running Requests "A", "B" and "C", in its editor.
-struct MacroSteps {
-    using Member = DBModelMacroRequest;
-
-    MacroSteps(EditorStore& store, const std::vector<std::int64_t>& numbers)
-        : store(store) {
-        auto* macro = store.macro(QStringLiteral("M"));
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            const QString name(QChar(u'A' + int(i)));
-            members.append(store.step(macro, store.request(name), numbers[i]));
-        }
-        form = std::make_unique<Macro>(store.context(), *macro);
-        form->resize(640, 600);
-        form->show();
-    }
-    QList<Member*> sorted() const { return form->requestManager()->sortedRequests(); }
-    MemberRow* rowOf(const Member* m) const { return form->requestManager()->rowOf(m); }
-    static QString idText(const Member* m) { return UuidText::format(m->macroRequestID()); }
-    static QUuid id(const Member* m) { return m->macroRequestID(); }
-    static QString name(const Member* m) { return m->request()->name(); }
-    // The identifier of a member of the other kind of list: a panel item.
-    QString foreignText() const {
-        auto* panel = store.panel(QStringLiteral("Other"));
-        return UuidText::format(
-            store.item(panel, members.first()->request(), nullptr, 0)->panelItemID());
-    }
-
-    EditorStore& store;
-    QList<Member*> members;
-    std::unique_ptr<Macro> form;
-};
-
-// A panel with items running Requests "A", "B" and "C", in its editor.
-struct PanelItems {
-    using Member = DBModelPanelItem;
-
-    PanelItems(EditorStore& store, const std::vector<std::int64_t>& numbers)
-        : store(store) {
-        auto* panel = store.panel(QStringLiteral("P"));
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            const QString name(QChar(u'A' + int(i)));
-            members.append(store.item(panel, store.request(name), nullptr, numbers[i]));
-        }
-        form = std::make_unique<WriteRequestPanel>(store.context(), *panel);
-        form->resize(640, 600);
-        form->show();
-    }
-    QList<Member*> sorted() const { return form->itemManager()->sortedItems(); }
-    MemberRow* rowOf(const Member* m) const { return form->itemManager()->rowOf(m); }
-    static QString idText(const Member* m) { return UuidText::format(m->panelItemID()); }
-    static QUuid id(const Member* m) { return m->panelItemID(); }
-    static QString name(const Member* m) { return m->request()->name(); }
-    // The identifier of a member of the other kind of list: a Macro step.
-    QString foreignText() const {
-        auto* macro = store.macro(QStringLiteral("Other"));
-        return UuidText::format(store.step(macro, members.first()->request(), 0)->macroRequestID());
-    }
-
-    EditorStore& store;
-    QList<Member*> members;
-    std::unique_ptr<WriteRequestPanel> form;
-};
-
 template <class Kind> class MemberListDropTest : public ::testing::Test {
 protected:
-    static QString order(const Kind& kind) {
-        QString out;
-        for (const auto* m : kind.sorted()) {
-            out += Kind::name(m);
-        }
-        return out;
-    }
-    static std::vector<std::int64_t> numbers(const Kind& kind) {
-        std::vector<std::int64_t> out;
-        for (const auto* m : kind.sorted()) {
-            out.push_back(m->sequence());
-        }
-        return out;
-    }
+    static QString order(const Kind& kind) { return memberOrder(kind); }
+    static std::vector<std::int64_t> numbers(const Kind& kind) { return memberNumbers(kind); }
 
     EditorStore store;
 };
@@ -170,15 +95,7 @@ TYPED_TEST(MemberListDropTest, DropsOnARowMoveTheDraggedMemberOrAreRefused) {
         EXPECT_EQ(this->order(kind), QString::fromLatin1(c.order));
         EXPECT_EQ(this->numbers(kind), c.taken ? dense : c.initial);
         // The rows follow the new order.
-        EXPECT_TRUE(waitUntil([&] {
-            const auto sorted = kind.sorted();
-            for (qsizetype i = 1; i < sorted.size(); ++i) {
-                if (kind.rowOf(sorted[i - 1])->y() >= kind.rowOf(sorted[i])->y()) {
-                    return false;
-                }
-            }
-            return true;
-        }));
+        EXPECT_TRUE(waitUntil([&] { return rowsStandInOrder(kind); }));
     }
 }
 

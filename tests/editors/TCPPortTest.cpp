@@ -214,6 +214,32 @@ TEST_F(TCPPortTest, TheStepperStaysWithinTheRangeAndRewritesTheText) {
     EXPECT_EQ(control->lastValidText(), "81");
 }
 
+TEST_F(TCPPortTest, UpAndDownInTheFieldStepAsTheStepperDoes) {
+    make(65534);
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Up); // at the maximum already
+    EXPECT_EQ(field->text(), "65535");
+    EXPECT_EQ(written(*spy), (Ports{65535}));
+
+    spy->clear();
+    control->setPort(2);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down); // at the minimum already
+    EXPECT_EQ(control->port(), 1);
+    EXPECT_EQ(field->text(), "1");
+    EXPECT_EQ(written(*spy), (Ports{1}));
+
+    // From a typed text, which the step rewrites; the keypad's arrows too.
+    type080();
+    QTest::keyClick(field, Qt::Key_Up, Qt::KeypadModifier);
+    EXPECT_EQ(field->text(), "81");
+    EXPECT_EQ(control->lastValidText(), "81");
+    // With a modifier the arrows mean something else.
+    QTest::keyClick(field, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(field->text(), "81");
+    EXPECT_TRUE(field->hasFocus());
+}
+
 TEST_F(TCPPortTest, APortChangedElsewhereShowsAtTheNextStep) {
     make(502);
     control->setPort(600);

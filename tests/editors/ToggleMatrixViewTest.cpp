@@ -111,17 +111,37 @@ TEST_F(ToggleMatrixViewTest, ValuesChangedElsewhereShowAtOnce) {
 
 TEST_F(ToggleMatrixViewTest, ScreenReadersReadEachCellsAddressAndState) {
     values[0x0101] = true;
-    show(0x0100, 3);
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
-    ASSERT_NE(table, nullptr);
-    QAccessibleTableInterface* cells = table->tableInterface();
-    ASSERT_NE(cells, nullptr);
-    QAccessibleInterface* second = cells->cellAt(0, 1);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->text(QAccessible::Name), "0x0101");
-    EXPECT_TRUE(second->state().checkable);
-    EXPECT_TRUE(second->state().checked);
-    EXPECT_FALSE(cells->cellAt(0, 0)->state().checked);
+    show(0x0100, 11);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    // Only the eleven cells, not the five empty places of the second row.
+    EXPECT_EQ(view.model()->rowCount() * view.model()->columnCount(), 16);
+    ASSERT_EQ(list->childCount(), 11);
+    for (int number = 0; number < 11; ++number) {
+        QAccessibleInterface* cell = list->child(number);
+        ASSERT_NE(cell, nullptr);
+        SCOPED_TRACE(number);
+        EXPECT_EQ(cell->text(QAccessible::Name), ToggleMatrixModel::addressText(0x0100 + number));
+        // Ticked or not, every cell can be ticked.
+        EXPECT_TRUE(cell->state().checkable);
+        EXPECT_EQ(cell->state().checked, number == 1);
+        EXPECT_FALSE(cell->state().readOnly);
+    }
+
+    // Ticked from the keyboard.
+    view.setFocus();
+    view.setCurrentIndex(cell(3));
+    EXPECT_EQ(list->focusChild(), list->child(3));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_TRUE(list->child(3)->state().checked);
+
+    // Ticked by an assistive tool's action.
+    QAccessibleActionInterface* actions = list->child(4)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(values[0x0104]);
+    EXPECT_TRUE(list->child(4)->state().checked);
 }
 
 TEST_F(ToggleMatrixViewTest, DrawsItsCellsWithoutAWidgetEach) {

@@ -249,3 +249,39 @@ TEST_F(MemberOrderTest, ADropMovesItsFirstTextOnly) {
     EXPECT_EQ(MemberOrder::sorted(macro->macrosRequests()),
               (QList<DBModelMacroRequest*>{made[1], made[2], made[0]}));
 }
+
+TEST_F(MemberOrderTest, AKeyboardMoveGoesOnePlaceAndRenumbersAsADropDoes) {
+    const auto id = &DBModelMacroRequest::macroRequestID;
+    const auto order = [this] {
+        return MemberOrder::sorted(macro->macrosRequests());
+    };
+    // Gaps from a deleted Request close with the first move, as after a drop.
+    const auto made = steps({1, 4, 6});
+    struct Case {
+        int member;
+        bool up;
+        bool moved;
+        QList<int> after; // indexes into `made`, top to bottom
+    };
+    const Case cases[] = {
+        {2, true, true, {0, 2, 1}},  {2, true, true, {2, 0, 1}},   {2, true, false, {2, 0, 1}},
+        {2, false, true, {0, 2, 1}}, {1, false, false, {0, 2, 1}}, {0, false, true, {2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "member " << c.member << (c.up ? " up" : " down"));
+        const auto before = sequences(order());
+        EXPECT_EQ(MemberOrder::moveOnePlace(order(), id, made[c.member]->macroRequestID(), c.up),
+                  c.moved);
+        QList<DBModelMacroRequest*> expected;
+        for (int index : c.after) {
+            expected.append(made[index]);
+        }
+        EXPECT_EQ(order(), expected);
+        if (c.moved) {
+            EXPECT_EQ(sequences(order()), (std::vector<std::int64_t>{0, 1, 2}));
+        } else {
+            EXPECT_EQ(sequences(order()), before) << "a refused move writes nothing";
+        }
+    }
+    EXPECT_FALSE(MemberOrder::moveOnePlace(order(), id, QUuid::createUuid(), true));
+}

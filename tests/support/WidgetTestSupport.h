@@ -4,9 +4,11 @@
 //     saveScreenshot(window, "results-coils");   // <build>/screenshots/results-coils.png
 //     EXPECT_TRUE(waitUntil([&] { return label->text() == "Refresh"; }));
 //     auto* button = findByAccessibleName<QPushButton>(window, "Open");
+//     typeKey(Qt::Key_Up, Qt::AltModifier);          // into whatever has the keyboard
 #pragma once
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -69,4 +71,27 @@ template <class T> T* findByAccessibleName(QWidget* root, const QString& name) {
         }
     }
     return nullptr;
+}
+
+// Where a key typed now goes: the open menu, else the widget with the
+// keyboard focus, else the active window.
+inline QWidget* keyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        return popup;
+    }
+    if (QWidget* focus = QApplication::focusWidget()) {
+        return focus;
+    }
+    return QApplication::activeWindow();
+}
+
+// Presses and releases a key (with its modifiers) as the user does, into
+// whatever has the keyboard; false when nothing has it.
+inline bool typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = keyTarget();
+    if (target == nullptr) {
+        return false;
+    }
+    QTest::keyClick(target, key, modifiers);
+    return true;
 }

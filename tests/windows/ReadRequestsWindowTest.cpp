@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 
@@ -189,4 +190,67 @@ TEST_F(Chooser, OpenAsksForTheSelectedRequestsResultsAndTheChooserStays) {
     EXPECT_EQ(opened.front(), ReadRequestWindowID{alpha->requestID()});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->selectedRequestID(), alpha->requestID());
+}
+
+TEST_F(Chooser, ReturnOrADoubleClickOnARowOpensItAsOpenDoes) {
+    DBModelRequest* alpha = readRequest(QStringLiteral("Alpha"));
+    DBModelRequest* beta = readRequest(QStringLiteral("Beta"));
+    open();
+    QApplication::setActiveWindow(window.get());
+    list()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return list()->hasFocus(); }));
+
+    // Down moves to a row and selects it; Return opens it.
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.back(), ReadRequestWindowID{beta->requestID()});
+    EXPECT_EQ(window->selectedRequestID(), beta->requestID());
+
+    // The focused row is opened, and selected, also when it was not.
+    list()->selectionModel()->setCurrentIndex(window->listModel()->index(0, 0),
+                                              QItemSelectionModel::Clear);
+    ASSERT_FALSE(window->selectedRequestID().has_value());
+    QTest::keyClick(list(), Qt::Key_Enter);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), ReadRequestWindowID{alpha->requestID()});
+    EXPECT_EQ(window->selectedRequestID(), alpha->requestID());
+
+    const QRect second = list()->visualRect(window->listModel()->index(1, 0));
+    // A double-click: a press and release, then the second press.
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.back(), ReadRequestWindowID{beta->requestID()});
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Chooser, AFocusedRowIsDrawnSelectedOnlyWhenItIs) {
+    readRequest(QStringLiteral("Alpha"));
+    readRequest(QStringLiteral("Beta"));
+    open();
+    QApplication::setActiveWindow(window.get());
+    list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return list()->hasFocus(); }));
+    const QModelIndex alpha = window->listModel()->index(0, 0);
+    const QModelIndex beta = window->listModel()->index(1, 0);
+    list()->selectionModel()->setCurrentIndex(alpha, QItemSelectionModel::Clear);
+    ASSERT_FALSE(list()->selectionModel()->isSelected(alpha));
+
+    // A point inside the row, left of its text and inside its focus outline.
+    const auto fill = [this](const QModelIndex& index) {
+        const QImage image = list()->viewport()->grab().toImage();
+        const QRect row = list()->visualRect(index);
+        return image.pixelColor(QPoint(row.left() + 5, row.center().y()) *
+                                image.devicePixelRatio());
+    };
+    const QColor base = list()->palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(fill(alpha), fill(beta)) << "focused but not selected looks like any other row";
+    EXPECT_EQ(fill(alpha), base);
+    saveScreenshot(window.get(), QStringLiteral("read-chooser-focused-unselected"));
+
+    list()->selectionModel()->select(alpha, QItemSelectionModel::ClearAndSelect);
+    EXPECT_NE(fill(alpha), base) << "selected";
+    saveScreenshot(window.get(), QStringLiteral("read-chooser-focused-selected"));
 }

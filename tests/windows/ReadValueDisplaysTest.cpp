@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -157,4 +158,55 @@ TEST(LED, PaintsAFilledCircleWithABlackOutlineCentredInItsFrame) {
     EXPECT_TRUE(near(image.pixelColor(16, 16), Qt::green));
     EXPECT_LT(image.pixelColor(16, 8).lightness(), 110) << "the outline at the top edge";
     EXPECT_TRUE(near(image.pixelColor(16, 4), Qt::white)) << "nothing outside the lamp";
+}
+
+// What a screen reader finds in the grids: a list of the cells that hold a
+// value, none of the empty places after them; a bit reads as a box that is
+// ticked or not and that nobody can tick.
+TEST(ValueGrids, ScreenReadersFindTheFilledCellsOnly) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* coils = new CoilStateGridView(&window);
+    ReadRegisterMatrixView* registers = resultsMatrix(&window);
+    layout->addWidget(coils);
+    layout->addWidget(registers);
+    coils->setStates(0x0010, {true, false, true, false, false, false, false, false, true, false});
+    registers->setValues(0x0100, {0x00AB, 0x1234, 0x0001});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* bits = QAccessible::queryAccessibleInterface(coils);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits->role(), QAccessible::List);
+    EXPECT_EQ(bits->text(QAccessible::Name), QStringLiteral("Bit values"));
+    EXPECT_EQ(coils->model()->rowCount() * coils->model()->columnCount(), 16);
+    ASSERT_EQ(bits->childCount(), 10) << "two rows of places, ten values";
+    EXPECT_EQ(bits->child(10), nullptr);
+    for (int cell = 0; cell < 10; ++cell) {
+        QAccessibleInterface* bit = bits->child(cell);
+        ASSERT_NE(bit, nullptr);
+        const bool on = cell == 0 || cell == 2 || cell == 8;
+        SCOPED_TRACE(cell);
+        EXPECT_EQ(bit->role(), QAccessible::ListItem);
+        EXPECT_EQ(bit->text(QAccessible::Name),
+                  QString::asprintf("0x%04X %s", 0x10 + cell, on ? "on" : "off"));
+        EXPECT_TRUE(bit->state().checkable);
+        EXPECT_EQ(bit->state().checked, on);
+        EXPECT_TRUE(bit->state().readOnly);
+        EXPECT_EQ(bits->indexOfChild(bit), cell);
+        EXPECT_EQ(bit->parent(), bits);
+    }
+
+    QAccessibleInterface* values = QAccessible::queryAccessibleInterface(registers);
+    ASSERT_EQ(values->childCount(), 3);
+    EXPECT_EQ(values->child(1)->text(QAccessible::Name), QStringLiteral("0x0101 value 0x1234"));
+    EXPECT_FALSE(values->child(1)->state().checkable);
+    // Found where it is drawn.
+    const QRect place = values->child(2)->rect();
+    EXPECT_EQ(values->childAt(place.center().x(), place.center().y()), values->child(2));
+
+    // A new read with fewer values has fewer cells.
+    coils->setStates(0, {true});
+    EXPECT_EQ(bits->childCount(), 1);
+    EXPECT_TRUE(bits->child(0)->state().checked);
 }

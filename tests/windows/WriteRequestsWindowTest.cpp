@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 
@@ -152,6 +153,29 @@ TEST_F(ChooserTest, OpenFollowsTheSelectedEnabledPanel) {
     EXPECT_TRUE(openButton->isEnabled());
     select(*window, "Alpha");
     EXPECT_EQ(window->selectedPanel()->name(), "Alpha");
+}
+
+TEST_F(ChooserTest, ReturnOrADoubleClickOnARowOpensItsPanel) {
+    auto* alpha = store.panel("Alpha");
+    auto* beta = store.panel("Beta");
+    auto window = open();
+    QApplication::setActiveWindow(window.get());
+    QListView* list = window->list();
+    list->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return list->hasFocus(); }));
+
+    list->selectionModel()->setCurrentIndex(list->model()->index(1, 0),
+                                            QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<QUuid>{beta->panelID()});
+    EXPECT_EQ(window->selectedPanel(), beta);
+
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    // A double-click: a press and release, then the second press.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(opened, (std::vector<QUuid>{beta->panelID(), alpha->panelID()}));
+    EXPECT_EQ(window->selectedPanel(), alpha);
 }
 
 TEST_F(ChooserTest, WithoutEnabledPanelsItShowsThePlaceholder) {

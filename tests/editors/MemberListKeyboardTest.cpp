@@ -1,0 +1,140 @@
+// Reordering from the keyboard, the same in the Macro editor's step list and
+// the panel editor's item list: Alt+Up and Alt+Down typed into a row's
+// controls, the handle's focus and name, and what a screen reader hears of
+// a row's place and of a move.
+#include "EditorTestSupport.h"
+#include "MemberEditorTestSupport.h"
+
+#include "editors/DelayField.h"
+#include "editors/DragHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+using namespace DBSchemaV1;
+
+namespace {
+
+template <class Kind> class MemberListKeyboardTest : public ::testing::Test {
+protected:
+    // Shows the list of `kind` in an active window, `widget` focused.
+    void focus(Kind& kind, QWidget* widget) {
+        showAndFocus(*kind.form, widget);
+        ASSERT_TRUE(waitUntil([&] { return widget->hasFocus(); }));
+    }
+
+    EditorStore store;
+};
+
+using Kinds = ::testing::Types<MacroSteps, PanelItems>;
+TYPED_TEST_SUITE(MemberListKeyboardTest, Kinds);
+
+QString nameOf(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+QString descriptionOf(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
+} // namespace
+
+TYPED_TEST(MemberListKeyboardTest, AltUpAndDownMoveTheFocusedRowOnePlaceAsADropWould) {
+    // Gaps close at the first move, as after a drop.
+    TypeParam kind(this->store, {0, 2, 5});
+    auto* c = kind.members[2];
+    DragHandle* handle = kind.rowOf(c)->dragHandle();
+    this->focus(kind, handle);
+
+    struct Step {
+        Qt::Key key;
+        const char* order;
+        std::vector<std::int64_t> numbers;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, "ACB", {0, 1, 2}},   {Qt::Key_Up, "CAB", {0, 1, 2}},
+        {Qt::Key_Up, "CAB", {0, 1, 2}}, // at the top already
+        {Qt::Key_Down, "ACB", {0, 1, 2}}, {Qt::Key_Down, "ABC", {0, 1, 2}},
+        {Qt::Key_Down, "ABC", {0, 1, 2}}, // at the bottom already
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.order);
+        ASSERT_TRUE(typeKey(step.key, Qt::AltModifier));
+        EXPECT_EQ(memberOrder(kind), QString::fromLatin1(step.order));
+        EXPECT_EQ(memberNumbers(kind), step.numbers);
+        EXPECT_TRUE(handle->hasFocus()) << "the focus stays on the moved row";
+        // The rows stand in the new order.
+        EXPECT_TRUE(waitUntil([&] { return rowsStandInOrder(kind); }));
+    }
+
+    // Without Alt the arrows move nothing.
+    ASSERT_TRUE(typeKey(Qt::Key_Up));
+    EXPECT_EQ(memberOrder(kind), QStringLiteral("ABC"));
+}
+
+TYPED_TEST(MemberListKeyboardTest, EveryControlOfARowMovesIt) {
+    TypeParam kind(this->store, {0, 1, 2});
+    MemberRow* row = kind.rowOf(kind.members[1]);
+    auto* remove = row->template findChild<QToolButton*>();
+    ASSERT_NE(remove, nullptr);
+    this->focus(kind, remove);
+    ASSERT_TRUE(typeKey(Qt::Key_Down, Qt::AltModifier));
+    EXPECT_EQ(memberOrder(kind), QStringLiteral("ACB"));
+    EXPECT_TRUE(remove->hasFocus());
+
+    if (auto* delay = row->template findChild<DelayField*>()) {
+        this->focus(kind, delay);
+        ASSERT_TRUE(typeKey(Qt::Key_Up, Qt::AltModifier));
+        EXPECT_EQ(memberOrder(kind), QStringLiteral("ABC"));
+        EXPECT_TRUE(delay->hasFocus());
+    }
+}
+
+TYPED_TEST(MemberListKeyboardTest, TheHandleIsATabStopNamedAfterItsMember) {
+    TypeParam kind(this->store, {0, 1, 2});
+    MemberRow* row = kind.rowOf(kind.members[1]);
+    DragHandle* handle = row->dragHandle();
+    EXPECT_TRUE(handle->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(nameOf(handle), QStringLiteral("Move B"));
+    EXPECT_EQ(descriptionOf(handle), QStringLiteral("2 of 3"));
+    EXPECT_EQ(nameOf(row), QStringLiteral("B"));
+    EXPECT_EQ(descriptionOf(row), QStringLiteral("2 of 3"));
+    EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag to reorder"));
+
+    // Tab reaches it from the control before it, the previous row's last.
+    auto* before = kind.rowOf(kind.members[0])->template findChildren<QToolButton*>().last();
+    this->focus(kind, before);
+    ASSERT_TRUE(typeKey(Qt::Key_Tab));
+    EXPECT_TRUE(handle->hasFocus());
+    saveScreenshot(kind.form.get(), QStringLiteral("member-handle-focused-") +
+                                        QString::fromLatin1(typeid(TypeParam).name()));
+
+    // A renamed member renames its handle.
+    kind.members[1]->request()->setName(QStringLiteral("Pump"));
+    EXPECT_TRUE(waitUntil([&] { return nameOf(handle) == QStringLiteral("Move Pump"); }));
+}
+
+// Screen readers speak a changed description of the focused control: the
+// place in every control's description is how a move is heard.
+TYPED_TEST(MemberListKeyboardTest, AMoveIsHeardWhereTheFocusIs) {
+    TypeParam kind(this->store, {0, 1, 2});
+    MemberRow* row = kind.rowOf(kind.members[2]);
+    DragHandle* handle = row->dragHandle();
+    auto* remove = row->template findChild<QToolButton*>();
+    this->focus(kind, handle);
+    EXPECT_EQ(descriptionOf(remove), QStringLiteral("C, 3 of 3"));
+
+    ASSERT_TRUE(typeKey(Qt::Key_Up, Qt::AltModifier));
+    EXPECT_EQ(descriptionOf(handle), QStringLiteral("2 of 3"));
+    EXPECT_EQ(descriptionOf(row), QStringLiteral("2 of 3"));
+    EXPECT_EQ(descriptionOf(remove), QStringLiteral("C, 2 of 3"));
+    // The row it passed tells its new place too.
+    EXPECT_EQ(descriptionOf(kind.rowOf(kind.members[1])), QStringLiteral("3 of 3"));
+
+    this->focus(kind, remove);
+    ASSERT_TRUE(typeKey(Qt::Key_Up, Qt::AltModifier));
+    EXPECT_EQ(descriptionOf(remove), QStringLiteral("C, 1 of 3"));
+    EXPECT_EQ(descriptionOf(handle), QStringLiteral("1 of 3"));
+    EXPECT_EQ(descriptionOf(kind.rowOf(kind.members[0])), QStringLiteral("2 of 3"));
+}
