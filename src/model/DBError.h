@@ -60,7 +60,9 @@ public:
 
     T& value() & { return std::get<0>(m_state); }
     const T& value() const& { return std::get<0>(m_state); }
-    T&& value() && { return std::get<0>(std::move(m_state)); }
+    // By value: a reference into a temporary result would dangle where the
+    // result dies first, as in `for (auto* x : ctx.fetch<T>().value())`.
+    T value() && { return std::get<0>(std::move(m_state)); }
     const DBError& error() const { return std::get<1>(m_state); }
 
 private:

@@ -388,7 +388,8 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
         auto* step = ctx.fetch<DBModelMacroRequest>().value().value(0);
         ASSERT_NE(step, nullptr);
         step->setDelayPeriod(250);
-        for (auto* device : ctx.fetch<DBModelDevice>().value()) {
+        const QList<DBModelDevice*> devicesNow = ctx.fetch<DBModelDevice>().value();
+        for (auto* device : devicesNow) {
             if (device->name() == QLatin1String("DevB")) {
                 device->setName(QStringLiteral("DevB renamed"));
             }
@@ -396,7 +397,8 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
         QStringList expectedChanges{
             QStringLiteral("DBModelDevice/%1/name").arg(devB),
             QStringLiteral("DBModelMacroRequest/%1/delayPeriod").arg(step->persistentId().row)};
-        for (auto* request : ctx.fetch<DBModelRequest>().value()) {
+        const QList<DBModelRequest*> requestsNow = ctx.fetch<DBModelRequest>().value();
+        for (auto* request : requestsNow) {
             if (request->name() == QLatin1String("RA")) {
                 request->setName(QStringLiteral("RA renamed"));
                 expectedChanges << QStringLiteral("DBModelRequest/%1/name").arg(ra);
