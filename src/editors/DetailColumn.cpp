@@ -34,10 +34,10 @@ bool DetailColumn::isShowingHint() const {
 }
 
 void DetailColumn::dropForm() {
-    // Now, not later: work a form has queued (the port field's commit one
-    // event-loop turn after it lost the focus) goes with it, and so never
-    // writes into the record it was built for once another is selected.
-    // Safe because a form never changes the selection from its own handlers.
+    // Now, not later: work a form has queued goes with it, and so never
+    // reaches what is shown next (its owner has had it commit what the user
+    // typed). Safe because a form never changes the selection from its own
+    // handlers.
     delete m_scroll->takeWidget();
     m_form = nullptr;
 }

@@ -11,12 +11,16 @@
 //
 // A record that goes away (deleted here, by a cascade, or in another window)
 // leaves the list and gives way to the hint at once.
+//
+// Closing the window, and selecting another record, leave the form: the
+// field the user was typing in commits first, as leaving it would.
 #pragma once
 
 #include "model/DBEntity.h"
 #include "model/DBQueryModel.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -68,12 +72,18 @@ protected:
 
     DBModelContext& context() const { return m_context; }
 
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void showSelection();
+    // Commits what the form's fields hold, unless its record has gone.
+    void leaveForm();
 
     DBModelContext& m_context;
     QSplitter* m_splitter = nullptr;
     RecordSidebar* m_sidebar = nullptr;
     DetailColumn* m_detail = nullptr;
     FormFactory m_formFactory;
+    // The record the form edits.
+    QPointer<DBEntity> m_formRecord;
 };
