@@ -7,6 +7,7 @@
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelRequest.h"
 #include "model/UuidText.h"
+#include "widgets/DisplayText.h"
 #include "widgets/TextStyles.h"
 
 #include <QGraphicsOpacityEffect>
@@ -61,8 +62,8 @@ void MacroStepRow::refresh() {
     const QString name = request != nullptr ? request->name() : QString();
     m_names->setName(name);
     // Which step a field or button belongs to, for a screen reader.
-    m_delay->setAccessibleDescription(name);
-    m_remove->setAccessibleDescription(name);
+    m_delay->setAccessibleDescription(DisplayText::of(name));
+    m_remove->setAccessibleDescription(DisplayText::of(name));
     const auto* device = request != nullptr ? request->device() : nullptr;
     m_names->setCaption(device != nullptr ? device->name() : tr("No Device"));
     m_names->setDisabledShown(disabled);

@@ -11,6 +11,7 @@
 #include "model/DBModelFunction.h"
 #include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
+#include "widgets/DisplayText.h"
 #include "widgets/FormSection.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
@@ -152,7 +153,7 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
         {.predicate = [](const DBModelFunction& f) { return f.modBusQuillonSupported(); },
          .sortBy = {dbSortBy(&DBModelFunction::modBusFunctionValue)},
          .fetchLimit = {}},
-        [](const DBModelFunction& function) { return QVariant(function.name()); },
+        [](const DBModelFunction& function) { return QVariant(DisplayText::of(function.name())); },
         {"modBusQuillonSupported", "modBusFunctionValue", "name"});
     m_functionPicker = new EntityPicker(std::move(functions), tr("Choose a Modbus Function"));
     m_functionPicker->setAccessibleName(tr("Function"));
@@ -291,8 +292,8 @@ void Request::refresh() {
     m_usage->setVisible(function != nullptr);
     if (function != nullptr) {
         m_functionID->setText(QString::asprintf("ID: 0x%02X", function->modBusFunctionValue()));
-        m_purpose->setText(tr("Purpose: ") + function->descriptionText());
-        m_usage->setText(tr("Usage: ") + function->usageDescription());
+        m_purpose->setText(tr("Purpose: ") + DisplayText::of(function->descriptionText()));
+        m_usage->setText(tr("Usage: ") + DisplayText::of(function->usageDescription()));
     }
 
     m_miscellaneous->setVisible(isRead);
