@@ -2,6 +2,7 @@
 
 #include "editors/EntityPicker.h"
 #include "editors/NameOrder.h"
+#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
 #include "editors/RequestRangeView.h"
 #include "editors/RequestWriteSingleCoilView.h"
@@ -108,6 +109,8 @@ Request::Request(DBModelContext& context, DBModelRequest& request, QWidget* pare
     m_shortNameField->setAccessibleName(tr("label"));
     m_shortNameField->setAccessibleDescription(
         tr("Enter the button label used for this Modbus Request"));
+    OneLineText::apply(m_nameField);
+    OneLineText::apply(m_shortNameField);
     auto* names = new QFormLayout;
     names->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     names->addRow(tr("Name:"), m_nameField);
