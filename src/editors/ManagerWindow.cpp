@@ -10,8 +10,10 @@
 #include <QSplitter>
 
 namespace {
-constexpr int sidebarWidth = 220;
-constexpr int detailWidth = 560;
+// The detail column takes what the widest form (a Request writing 123
+// registers) needs at the default size.
+constexpr int sidebarWidth = 180;
+constexpr int detailWidth = 600;
 constexpr int windowHeight = 460;
 } // namespace
 

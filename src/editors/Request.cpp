@@ -90,6 +90,8 @@ Request::Request(DBModelContext& context, DBModelRequest& request, QWidget* pare
     : QWidget(parent)
     , m_request(&request) {
     auto* layout = new QVBoxLayout(this);
+    // The manager's detail column gives the margins.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     m_enableSwitch = new QCheckBox(tr("Enable"));
     m_enableSwitch->setAccessibleName(tr("Toggle Enable/Disable"));
