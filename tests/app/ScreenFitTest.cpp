@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -282,6 +283,30 @@ TEST_F(ScreenFitTest, SupportPathsOfALongHomeKeepTheSettingsWindowsWidth) {
     saveShot(window, QStringLiteral("settings-general"));
     EXPECT_EQ(window->width(), width);
     expectFitsTheScreen(window);
+}
+
+// A panel whose name and button label have no blank to break at.
+TEST_F(ScreenFitTest, APanelWithUnbrokenNameAndLabel) {
+    const QString unbroken(120, u'W');
+    auto* request = harness.store.request(harness.store.device(502), harness.store.function(6),
+                                          [&](DBModelRequest& r) { r.setShortName(unbroken); });
+    auto* panel = harness.context().create<DBModelPanel>(unbroken, true);
+    harness.context().create<DBModelPanelItem>(panel, request, nullptr, 0);
+    launch();
+    QMainWindow* window = shell->registry().openGroupWindow(
+        AppWindows::writeRequestPanel, panel->panelID().toString(QUuid::WithoutBraces));
+    ASSERT_NE(window, nullptr);
+    settle();
+    saveShot(window, QStringLiteral("panel-unbroken"));
+    expectFitsTheScreen(window);
+    const auto texts = window->findChildren<WrappingText*>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first()->text(), unbroken);
+    EXPECT_GT(texts.first()->height(), 2 * texts.first()->fontMetrics().height());
+    auto* button = findByAccessibleName<QAbstractButton>(window, unbroken);
+    ASSERT_NE(button, nullptr);
+    EXPECT_LE(button->width(), window->width());
+    EXPECT_GT(button->height(), button->heightForWidth(QWIDGETSIZE_MAX)) << "the label wraps";
 }
 
 struct FormCase {
