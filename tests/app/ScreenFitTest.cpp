@@ -165,6 +165,8 @@ void expectFitsTheScreen(QWidget* window) {
     EXPECT_LE(frame.height(), screen.height()) << "a window taller than the screen";
     EXPECT_LE(window->minimumSizeHint().width(), screen.width());
     EXPECT_LE(window->minimumWidth(), screen.width());
+    // An X server settles a window's size later than the offscreen platform.
+    waitUntil([window] { return unreachableControls(window).isEmpty(); }, std::chrono::seconds(3));
     EXPECT_EQ(unreachableControls(window), QStringList());
 }
 
@@ -215,9 +217,8 @@ TEST_F(ScreenFitTest, IdentificationResultsWithALongURLAndDirectionControls) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
     settle();
-    saveShot(window, QStringLiteral("identification"));
-
     expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("identification"));
     auto* refresh = window->findChild<QPushButton*>(QStringLiteral("refreshButton"));
     ASSERT_NE(refresh, nullptr);
     EXPECT_TRUE(refresh->isVisible());
@@ -262,9 +263,9 @@ TEST_F(ScreenFitTest, SupportPathsOfALongHomeKeepTheSettingsWindowsWidth) {
 
     window->setSelectedOption(AppSettings::support);
     settle();
-    saveShot(window, QStringLiteral("settings-support"));
     EXPECT_EQ(window->width(), width);
     expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("settings-support"));
     // The paths whole, for the eye, a screen reader and the copy buttons.
     QStringList shown;
     for (const WrappingText* text : window->findChildren<WrappingText*>()) {
@@ -280,9 +281,9 @@ TEST_F(ScreenFitTest, SupportPathsOfALongHomeKeepTheSettingsWindowsWidth) {
 
     window->setSelectedOption(AppSettings::general);
     settle();
-    saveShot(window, QStringLiteral("settings-general"));
     EXPECT_EQ(window->width(), width);
     expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("settings-general"));
 }
 
 // A panel whose name and button label have no blank to break at.
@@ -297,8 +298,8 @@ TEST_F(ScreenFitTest, APanelWithUnbrokenNameAndLabel) {
         AppWindows::writeRequestPanel, panel->panelID().toString(QUuid::WithoutBraces));
     ASSERT_NE(window, nullptr);
     settle();
-    saveShot(window, QStringLiteral("panel-unbroken"));
     expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("panel-unbroken"));
     const auto texts = window->findChildren<WrappingText*>();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts.first()->text(), unbroken);
@@ -337,8 +338,8 @@ TEST_P(RequestFormsFit, AtTheDefaultSizeAndDownToTheSmallest) {
     window->select(request);
     settle();
     EXPECT_EQ(window->size(), QSize(780, 460));
-    saveShot(window, QStringLiteral("requests-%1").arg(c.name));
     expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("requests-%1").arg(c.name));
     // At the default size the form needs no sideways scrolling.
     auto* detail = window->form()->parentWidget();
     while (detail != nullptr && qobject_cast<QScrollArea*>(detail) == nullptr) {
@@ -350,8 +351,8 @@ TEST_P(RequestFormsFit, AtTheDefaultSizeAndDownToTheSmallest) {
 
     window->resize(window->minimumSizeHint());
     settle();
-    saveShot(window, QStringLiteral("requests-%1-smallest").arg(c.name));
     expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("requests-%1-smallest").arg(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(FunctionCodes, RequestFormsFit,
@@ -408,8 +409,8 @@ TEST_F(ScreenFitTest, LongNamesGrowTheNameFieldDownwards) {
         const QString stored = identifier == AppWindows::macros ? macro->name() : panel->name();
         EXPECT_EQ(stored, QStringLiteral("Line one Line two three"));
         settle();
-        saveShot(window, QStringLiteral("name-%1").arg(identifier));
         expectFitsTheScreen(window);
+        saveShot(window, QStringLiteral("name-%1").arg(identifier));
         window->close();
     }
 }
