@@ -43,10 +43,20 @@ WrappingText::WrappingText(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        m_cachedWidth = -1;
-        updateGeometry();
-    });
+    connect(document(), &QTextDocument::contentsChanged, this, &WrappingText::textChanged);
+}
+
+void WrappingText::textChanged() {
+    m_idealWidth = -1;
+    m_cachedWidth = -1;
+    updateGeometry();
+}
+
+void WrappingText::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        textChanged();
+    }
 }
 
 void WrappingText::setText(const QString& text) {
@@ -87,11 +97,14 @@ int WrappingText::verticalMargins() const {
 }
 
 int WrappingText::idealWidth() const {
-    QTextDocument measure;
-    measure.setDefaultFont(font());
-    measure.setDocumentMargin(0);
-    measure.setPlainText(m_text);
-    return static_cast<int>(std::ceil(measure.idealWidth()));
+    if (m_idealWidth < 0) {
+        QTextDocument measure;
+        measure.setDefaultFont(font());
+        measure.setDocumentMargin(0);
+        measure.setPlainText(m_text);
+        m_idealWidth = static_cast<int>(std::ceil(measure.idealWidth()));
+    }
+    return m_idealWidth;
 }
 
 QSize WrappingText::sizeHint() const {

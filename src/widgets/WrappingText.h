@@ -39,15 +39,20 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The width of the text's longest line, unwrapped.
     int idealWidth() const;
+    // The text or its font changed: measured anew.
+    void textChanged();
     int horizontalMargins() const;
     int verticalMargins() const;
 
     QString m_text;
     int m_preferredLineLength = 60;
+    // Measures of the text as it stands (-1: not measured).
+    mutable int m_idealWidth = -1;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
 };
