@@ -38,7 +38,8 @@ if(MQ_XVFB_RUN AND TARGET app_ScreenFitTest)
                  COMMAND ${MQ_XVFB_RUN} -a -s "-screen 0 ${screen}x24"
                          $<TARGET_FILE:app_ScreenFitTest>)
         set_tests_properties(app_ScreenFitTest_${screen} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 600 LABELS app
+            ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/app/x11-leaks.supp"
+            TIMEOUT 600 LABELS app
             # xvfb-run -a picks a free display, but two at once may pick the same one.
             RESOURCE_LOCK xvfb)
     endforeach()
