@@ -7,8 +7,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 AppSettings::AppSettings(DBModelContext& context, FileLogger& logger, QWidget* parent)
     : QMainWindow(parent)
@@ -30,12 +30,14 @@ AppSettings::AppSettings(DBModelContext& context, FileLogger& logger, QWidget* p
     m_list->setSpacing(3);
     m_list->setMinimumWidth(150);
 
-    auto* detail = new QWidget(splitter);
-    m_detail = new QVBoxLayout(detail);
-    m_detail->setContentsMargins(0, 0, 0, 0);
+    m_detail = new QScrollArea(splitter);
+    m_detail->setFrameShape(QFrame::NoFrame);
+    m_detail->setWidgetResizable(true);
+    // Not a stop of its own on the way through the form's controls.
+    m_detail->setFocusPolicy(Qt::NoFocus);
 
     splitter->addWidget(m_list);
-    splitter->addWidget(detail);
+    splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({170, 560});
@@ -74,8 +76,7 @@ void AppSettings::selectionChanged() {
 
 void AppSettings::showCategory() {
     if (m_categoryView != nullptr) {
-        m_detail->removeWidget(m_categoryView);
-        delete m_categoryView;
+        delete m_detail->takeWidget();
         m_categoryView = nullptr;
     }
     if (m_selectedOption == general) {
@@ -89,7 +90,7 @@ void AppSettings::showCategory() {
         prompt->setWordWrap(true);
         m_categoryView = prompt;
     }
-    m_detail->addWidget(m_categoryView);
+    m_detail->setWidget(m_categoryView);
     // Shown now rather than from the event loop, so no frame shows an empty side.
     m_categoryView->show();
 }

@@ -1,7 +1,8 @@
 // The settings window: a list of the categories "General" and "Support" on
 // the left and the selected category's form on the right, or a prompt when
 // nothing is selected. Selecting a category builds its form anew, which
-// loads the settings row afresh.
+// loads the settings row afresh. A form taller or wider than the window (the
+// support paths of a long home folder) scrolls; the window keeps its size.
 #pragma once
 
 #include <QMainWindow>
@@ -12,7 +13,7 @@
 class DBModelContext;
 class FileLogger;
 class QListWidget;
-class QVBoxLayout;
+class QScrollArea;
 
 class AppSettings : public QMainWindow {
     Q_OBJECT
@@ -39,7 +40,7 @@ private:
     DBModelContext& m_context;
     FileLogger& m_logger;
     QListWidget* m_list = nullptr;
-    QVBoxLayout* m_detail = nullptr;
+    QScrollArea* m_detail = nullptr;
     QWidget* m_categoryView = nullptr;
     std::optional<QString> m_selectedOption;
 };

@@ -16,8 +16,7 @@ DelayField::DelayField(std::int64_t delay, QWidget* parent)
     setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     setFixedWidth(fieldWidth);
     connect(this, &QLineEdit::returnPressed, this, &DelayField::commit);
-    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::focusLost, this,
-            &DelayField::commit);
+    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::left, this, &DelayField::commit);
 }
 
 std::optional<std::int64_t> DelayField::parse(QStringView text) {

@@ -19,7 +19,8 @@ DetailColumn::DetailColumn(const QString& hint, QWidget* parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window narrower than the form scrolls it sideways rather than cut it.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Not a stop of its own on the way through the form's fields.
     m_scroll->setFocusPolicy(Qt::NoFocus);
 
@@ -34,10 +35,10 @@ bool DetailColumn::isShowingHint() const {
 }
 
 void DetailColumn::dropForm() {
-    // Now, not later: work a form has queued (the port field's commit one
-    // event-loop turn after it lost the focus) goes with it, and so never
-    // writes into the record it was built for once another is selected.
-    // Safe because a form never changes the selection from its own handlers.
+    // Now, not later: work a form has queued goes with it, and so never
+    // reaches what is shown next (its owner has had it commit what the user
+    // typed). Safe because a form never changes the selection from its own
+    // handlers.
     delete m_scroll->takeWidget();
     m_form = nullptr;
 }
@@ -52,7 +53,7 @@ void DetailColumn::showForm(QWidget* form) {
     // The form stands at the top; the space below it stays empty.
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setContentsMargins(12, 16, 12, 16);
     if (form != nullptr) {
         layout->addWidget(form);
     }

@@ -1,6 +1,6 @@
 // The detail column of a manager window: the selected record's form at the
-// top (scrolling when taller than the window), or the hint while nothing is
-// selected.
+// top (scrolling when taller or wider than the column), or the hint while
+// nothing is selected.
 #pragma once
 
 #include <QPointer>

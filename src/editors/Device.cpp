@@ -4,6 +4,7 @@
 #include "editors/HexadecimalTextField.h"
 #include "editors/IPUtils.h"
 #include "editors/InvalidTextStyle.h"
+#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
 #include "editors/Stepper.h"
 #include "editors/TCPPort.h"
@@ -34,6 +35,7 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setAccessibleDescription(QStringLiteral("Enter the name of this modbus device"));
     m_name->setPlaceholderText(QStringLiteral("Required"));
+    OneLineText::apply(m_name);
 
     m_host = new QLineEdit(this);
     m_host->setAccessibleName(QStringLiteral("FQDN or IP address"));

@@ -9,12 +9,26 @@ class QWidget;
 // only when the text was changed. A focus loss to a popup (the field's own
 // context menu) or to another window is not leaving the field: the user comes
 // back to it, and committing then would rewrite what they are typing.
+//
+// The user also leaves a field without any focus loss: its window closes (a
+// quit closes every window) or its form gives way to another record's. What
+// goes then calls commitPending() first, so that the field commits exactly as
+// a focus loss would have made it, and nothing typed is lost.
 class FocusOutCommitFilter final : public QObject {
     Q_OBJECT
 
 public:
+    // When a focus loss commits.
+    enum class Timing {
+        now,
+        // After the event that took the focus has been handled, from the
+        // event loop (dropped with the field, so it never reaches whatever
+        // is shown next).
+        afterEvent,
+    };
+
     // Watches `field`, whose child it becomes.
-    explicit FocusOutCommitFilter(QWidget* field);
+    explicit FocusOutCommitFilter(QWidget* field, Timing timing = Timing::now);
 
     // Stops watching `field`. Its owner calls this from its destructor: the
     // QWidget destructor that runs afterwards takes the focus away from a
@@ -25,9 +39,21 @@ public:
     // Whether a focus-out event with this reason means the user left the field.
     static bool isCommittingReason(Qt::FocusReason reason);
 
+    // The user is leaving `scope` (a window, a form) and everything in it:
+    // the field of `scope` that has its window's focus commits now, and so
+    // does one whose commit after a focus loss is still waiting.
+    static void commitPending(const QWidget* scope);
+
 signals:
-    void focusLost();
+    // The user left the field: it commits its text.
+    void left();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void leave();
+
+    Timing m_timing;
+    bool m_waiting = false;
 };

@@ -1,5 +1,8 @@
 #include "editors/FormParts.h"
 
+#include "editors/GrowingTextEdit.h"
+#include "editors/OneLineText.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,6 +24,16 @@ QLineEdit* FormParts::textField(const QString& title, const QString& prompt, con
     field->setAccessibleName(title);
     field->setAccessibleDescription(hint);
     field->setPlaceholderText(prompt);
+    OneLineText::apply(field);
+    return field;
+}
+
+GrowingTextEdit* FormParts::nameField(const QString& hint, QWidget* parent) {
+    auto* field = new GrowingTextEdit(parent);
+    field->setOneParagraph(true);
+    field->setAccessibleName(QObject::tr("Name"));
+    field->setAccessibleDescription(hint);
+    field->setPlaceholderText(QObject::tr("Required"));
     return field;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class GrowingTextEdit;
 class QCheckBox;
 class QFormLayout;
 class QGroupBox;
@@ -16,9 +17,13 @@ class FormParts {
 public:
     // The "Enable" switch, with its accessibility label and `hint`.
     static QCheckBox* enableSwitch(const QString& hint, QWidget* parent);
-    // A single-line text field titled `title` with a prompt and a hint.
+    // A single-line text field titled `title` with a prompt and a hint,
+    // whose text stays on one line (OneLineText).
     static QLineEdit* textField(const QString& title, const QString& prompt, const QString& hint,
                                 QWidget* parent);
+    // The "Name" field of a Macro or a panel, with the prompt "Required" and
+    // `hint`: one paragraph that grows downwards as it wraps.
+    static GrowingTextEdit* nameField(const QString& hint, QWidget* parent);
     // The top of a record form: the switch at the trailing edge, 5 pixels
     // below it the labelled fields, and 15 below those a group box without a
     // title around the member list. The caller adds what follows.

@@ -2,6 +2,7 @@
 
 #include "editors/FunctionCodeField.h"
 #include "editors/GrowingTextEdit.h"
+#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
 #include "model/DBModelFunction.h"
 #include "widgets/PlainLabel.h"
@@ -37,6 +38,7 @@ Function::Function(DBModelFunction& function, QWidget* parent)
     m_name =
         field<QLineEdit>(QStringLiteral("Name"),
                          QStringLiteral("Enter the name of this modbus Function"), required, this);
+    OneLineText::apply(m_name);
     m_code = field<FunctionCodeField>(QStringLiteral("Function"),
                                       QStringLiteral("Enter the Modbus Function value 0 - 255"),
                                       required, this);

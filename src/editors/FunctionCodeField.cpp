@@ -8,7 +8,7 @@ FunctionCodeField::FunctionCodeField(QWidget* parent)
     // Not a QIntValidator: it keeps out-of-range text as Intermediate, and then
     // editingFinished never fires.
     connect(this, &QLineEdit::returnPressed, this, &FunctionCodeField::commit);
-    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::focusLost, this,
+    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::left, this,
             &FunctionCodeField::commit);
 }
 

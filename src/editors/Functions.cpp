@@ -3,6 +3,7 @@
 #include "editors/Function.h"
 #include "model/DBModelFunction.h"
 #include "model/DBQueryModel.h"
+#include "widgets/DisplayText.h"
 
 using DBSchemaV1::DBModelFunction;
 
@@ -15,7 +16,8 @@ std::unique_ptr<DBQueryModel> supportedFunctions(DBModelContext& context) {
     };
     supported.sortBy = {dbSortBy(&DBModelFunction::modBusFunctionValue)};
     return DBQueryModel::create<DBModelFunction>(
-        context, supported, [](const DBModelFunction& f) { return QVariant(f.name()); },
+        context, supported,
+        [](const DBModelFunction& f) { return QVariant(DisplayText::of(f.name())); },
         {"modBusQuillonSupported", "modBusFunctionValue", "name"});
 }
 

@@ -1,10 +1,14 @@
 #include "editors/GrowingTextEdit.h"
 
+#include "editors/OneLineText.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -22,6 +26,11 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent, int maximumLines)
     fitHeight();
 }
 
+void GrowingTextEdit::setOneParagraph(bool oneParagraph) {
+    m_oneParagraph = oneParagraph;
+    fitHeight();
+}
+
 void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
@@ -29,16 +38,48 @@ void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void GrowingTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (m_oneParagraph && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Left to the form, as a line edit leaves it.
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void GrowingTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (!m_oneParagraph || source == nullptr || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(OneLineText::joined(source->text()));
+}
+
+int GrowingTextEdit::wrappedLines() const {
+    // Laid out here rather than read from the document layout, which lays
+    // out only what it paints and so knows the wrapped lines late.
+    const qreal width =
+        std::max(1, viewport()->width() - 2 * int(std::ceil(document()->documentMargin())));
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
+    int lines = 0;
+    for (const QString& paragraph : toPlainText().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
 void GrowingTextEdit::fitHeight() {
-    // Measured here rather than from the document layout, which lays out
-    // only what it paints and so knows the wrapped lines late.
     const int margin = static_cast<int>(std::ceil(document()->documentMargin()));
     const int lineSpacing = fontMetrics().lineSpacing();
-    const int width = std::max(1, viewport()->width() - 2 * margin);
-    const QRect text =
-        fontMetrics().boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, toPlainText());
-    const int lines =
-        std::clamp((text.height() + lineSpacing - 1) / lineSpacing, minimumLines, m_maximumLines);
+    const int lines = std::clamp(wrappedLines(), m_oneParagraph ? 1 : minimumLines, m_maximumLines);
     const QMargins margins = contentsMargins();
     const int height =
         lines * lineSpacing + 2 * margin + margins.top() + margins.bottom() + 2 * frameWidth();

@@ -34,7 +34,7 @@ HexadecimalTextField::HexadecimalTextField(int bitWidth, std::uint32_t value, QW
     showCanonical(m_value);
     connect(this, &QLineEdit::textChanged, this, &HexadecimalTextField::textWasChanged);
     connect(this, &QLineEdit::returnPressed, this, &HexadecimalTextField::commit);
-    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::focusLost, this,
+    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::left, this,
             &HexadecimalTextField::leave);
 }
 

@@ -18,8 +18,7 @@ Macro::Macro(DBModelContext& context, DBModelMacro& macro, QWidget* parent)
     : QWidget(parent)
     , m_macro(macro)
     , m_enable(FormParts::enableSwitch(tr("Toggle to enable/disable this Macro"), this))
-    , m_name(FormParts::textField(tr("Name"), tr("Required"), tr("Enter the name of this Macro"),
-                                  this))
+    , m_name(FormParts::nameField(tr("Enter the name of this Macro"), this))
     , m_buttonLabel(FormParts::textField(tr("label"), tr("Required"),
                                          tr("Enter the button label for this Macro"), this))
     , m_description(new GrowingTextEdit(this))

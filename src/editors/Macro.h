@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DBModelContext;
+class GrowingTextEdit;
 class MacroRequestManager;
 class QCheckBox;
 class QLabel;
@@ -24,7 +25,7 @@ public:
 
     DBSchemaV1::DBModelMacro& macro() const { return m_macro; }
     QCheckBox* enableSwitch() const { return m_enable; }
-    QLineEdit* nameField() const { return m_name; }
+    GrowingTextEdit* nameField() const { return m_name; }
     QLineEdit* buttonLabelField() const { return m_buttonLabel; }
     QPlainTextEdit* descriptionField() const { return m_description; }
     MacroRequestManager* requestManager() const { return m_requests; }
@@ -32,7 +33,7 @@ public:
 private:
     DBSchemaV1::DBModelMacro& m_macro;
     QCheckBox* m_enable;
-    QLineEdit* m_name;
+    GrowingTextEdit* m_name;
     QLineEdit* m_buttonLabel;
     QPlainTextEdit* m_description;
     MacroRequestManager* m_requests;

@@ -4,6 +4,7 @@
 #include "editors/RowButton.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelRequest.h"
+#include "widgets/DisplayText.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"
 
@@ -52,6 +53,6 @@ void MacroSheetRow::refresh() {
     m_names->setName(r->name());
     m_names->setCaption(deviceName);
     // A screen reader reads the row as one button: the name, then the Device.
-    m_button->setAccessibleName(r->name());
+    m_button->setAccessibleName(DisplayText::of(r->name()));
     m_button->setAccessibleDescription(deviceName);
 }

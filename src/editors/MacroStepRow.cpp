@@ -7,6 +7,7 @@
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelRequest.h"
 #include "model/UuidText.h"
+#include "widgets/DisplayText.h"
 #include "widgets/TextStyles.h"
 
 #include <QGraphicsOpacityEffect>
@@ -60,7 +61,7 @@ void MacroStepRow::refresh() {
     const bool disabled = request != nullptr && !request->enabled();
     const QString name = request != nullptr ? request->name() : QString();
     m_names->setName(name);
-    setMemberName(name);
+    setMemberName(DisplayText::of(name));
     const auto* device = request != nullptr ? request->device() : nullptr;
     m_names->setCaption(device != nullptr ? device->name() : tr("No Device"));
     m_names->setDisabledShown(disabled);

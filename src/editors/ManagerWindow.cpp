@@ -1,6 +1,7 @@
 #include "editors/ManagerWindow.h"
 
 #include "editors/DetailColumn.h"
+#include "editors/FocusOutCommitFilter.h"
 #include "editors/RecordSidebar.h"
 #include "model/DBModelContext.h"
 #include "model/DBQueryModel.h"
@@ -9,8 +10,10 @@
 #include <QSplitter>
 
 namespace {
-constexpr int sidebarWidth = 220;
-constexpr int detailWidth = 560;
+// The detail column takes what the widest form (a Request writing 123
+// registers) needs at the default size.
+constexpr int sidebarWidth = 180;
+constexpr int detailWidth = 600;
 constexpr int windowHeight = 460;
 } // namespace
 
@@ -74,8 +77,22 @@ void ManagerWindow::setFormFactory(FormFactory factory) {
     showSelection();
 }
 
+void ManagerWindow::closeEvent(QCloseEvent* event) {
+    leaveForm();
+    QMainWindow::closeEvent(event);
+}
+
+void ManagerWindow::leaveForm() {
+    // A deleted record takes no more edits.
+    if (m_formRecord != nullptr && !m_formRecord->isDeleted()) {
+        FocusOutCommitFilter::commitPending(m_detail->form());
+    }
+}
+
 void ManagerWindow::showSelection() {
+    leaveForm();
     DBEntity* record = selection();
+    m_formRecord = record;
     if (record == nullptr) {
         m_detail->showHint();
         return;

@@ -12,12 +12,16 @@
 // A record that goes away (deleted here, by a cascade, or in another window)
 // leaves the list and gives way to the hint at once. Tab goes as the eye
 // reads, in every manager: the sidebar's buttons, the list, then the form.
+//
+// Closing the window, and selecting another record, leave the form: the
+// field the user was typing in commits first, as leaving it would.
 #pragma once
 
 #include "model/DBEntity.h"
 #include "model/DBQueryModel.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -73,12 +77,18 @@ protected:
     // Puts the Tab order right: the sidebar's stops, then the form's.
     void keepTabOrder();
 
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void showSelection();
+    // Commits what the form's fields hold, unless its record has gone.
+    void leaveForm();
 
     DBModelContext& m_context;
     QSplitter* m_splitter = nullptr;
     RecordSidebar* m_sidebar = nullptr;
     DetailColumn* m_detail = nullptr;
     FormFactory m_formFactory;
+    // The record the form edits.
+    QPointer<DBEntity> m_formRecord;
 };

@@ -1,5 +1,6 @@
 #include "editors/NameColumn.h"
 
+#include "widgets/DisplayText.h"
 #include "widgets/NamedColours.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
@@ -51,7 +52,7 @@ NameColumn::NameColumn(QWidget* parent)
 }
 
 void NameColumn::setName(const QString& name, const QColor& colour) {
-    m_name->setText(name);
+    m_name->setText(DisplayText::of(name));
     if (colour.isValid()) {
         setTextColour(m_name, colour);
     } else {
@@ -60,7 +61,7 @@ void NameColumn::setName(const QString& name, const QColor& colour) {
 }
 
 void NameColumn::setCaption(const QString& caption) {
-    m_caption->setText(caption);
+    m_caption->setText(DisplayText::of(caption));
     m_caption->setVisible(!caption.isEmpty());
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/DBFetchDescriptor.h"
 #include "model/DBQueryModel.h"
+#include "widgets/DisplayText.h"
 
 #include <QString>
 
@@ -27,11 +28,12 @@ public:
         };
     }
 
-    // A live list of every record of T by name, showing the name.
+    // A live list of every record of T by name, showing the name (DisplayText).
     template <class T> static std::unique_ptr<DBQueryModel> liveList(DBModelContext& context) {
         DBFetchDescriptor<T> all;
         all.sortBy = {by(&T::name)};
         return DBQueryModel::create<T>(
-            context, all, [](const T& record) { return QVariant(record.name()); }, {"name"});
+            context, all, [](const T& record) { return QVariant(DisplayText::of(record.name())); },
+            {"name"});
     }
 };

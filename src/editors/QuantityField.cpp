@@ -8,7 +8,7 @@ QuantityField::QuantityField(std::uint16_t value, QWidget* parent)
     , m_value(value) {
     showValue();
     connect(this, &QLineEdit::returnPressed, this, &QuantityField::commit);
-    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::focusLost, this,
+    connect(new FocusOutCommitFilter(this), &FocusOutCommitFilter::left, this,
             &QuantityField::commit);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editors/EntityPicker.h"
 #include "editors/NameOrder.h"
+#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
 #include "editors/RequestRangeView.h"
 #include "editors/RequestWriteSingleCoilView.h"
@@ -11,6 +12,7 @@
 #include "model/DBModelFunction.h"
 #include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
+#include "widgets/DisplayText.h"
 #include "widgets/FormSection.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
@@ -88,6 +90,8 @@ Request::Request(DBModelContext& context, DBModelRequest& request, QWidget* pare
     : QWidget(parent)
     , m_request(&request) {
     auto* layout = new QVBoxLayout(this);
+    // The manager's detail column gives the margins.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     m_enableSwitch = new QCheckBox(tr("Enable"));
     m_enableSwitch->setAccessibleName(tr("Toggle Enable/Disable"));
@@ -107,6 +111,8 @@ Request::Request(DBModelContext& context, DBModelRequest& request, QWidget* pare
     m_shortNameField->setAccessibleName(tr("label"));
     m_shortNameField->setAccessibleDescription(
         tr("Enter the button label used for this Modbus Request"));
+    OneLineText::apply(m_nameField);
+    OneLineText::apply(m_shortNameField);
     auto* names = new QFormLayout;
     names->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     names->addRow(tr("Name:"), m_nameField);
@@ -152,7 +158,7 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
         {.predicate = [](const DBModelFunction& f) { return f.modBusQuillonSupported(); },
          .sortBy = {dbSortBy(&DBModelFunction::modBusFunctionValue)},
          .fetchLimit = {}},
-        [](const DBModelFunction& function) { return QVariant(function.name()); },
+        [](const DBModelFunction& function) { return QVariant(DisplayText::of(function.name())); },
         {"modBusQuillonSupported", "modBusFunctionValue", "name"});
     m_functionPicker = new EntityPicker(std::move(functions), tr("Choose a Modbus Function"));
     m_functionPicker->setAccessibleName(tr("Function"));
@@ -291,8 +297,8 @@ void Request::refresh() {
     m_usage->setVisible(function != nullptr);
     if (function != nullptr) {
         m_functionID->setText(QString::asprintf("ID: 0x%02X", function->modBusFunctionValue()));
-        m_purpose->setText(tr("Purpose: ") + function->descriptionText());
-        m_usage->setText(tr("Usage: ") + function->usageDescription());
+        m_purpose->setText(tr("Purpose: ") + DisplayText::of(function->descriptionText()));
+        m_usage->setText(tr("Usage: ") + DisplayText::of(function->usageDescription()));
     }
 
     m_miscellaneous->setVisible(isRead);

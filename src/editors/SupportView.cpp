@@ -3,9 +3,10 @@
 #include "editors/PropertyBinding.h"
 #include "editors/SettingsLayout.h"
 #include "model/DBModelApp.h"
+#include "widgets/DisplayText.h"
 #include "widgets/FormSection.h"
-#include "widgets/PlainLabel.h"
 #include "widgets/Symbols.h"
+#include "widgets/WrappingText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -53,20 +54,24 @@ void SupportView::addInfoRow(QVBoxLayout* stack, const QString& label, const cha
     copy->setAccessibleName(copyName);
     copy->setAccessibleDescription(copyHint);
 
-    QLabel* value = PlainLabel::create();
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A path as long as the user's home folder makes it: it wraps, anywhere
+    // if need be, rather than widen the window.
+    auto* value = new WrappingText;
+    value->setSelectable(true);
+    value->setAccessibleName(label.chopped(1));
     title->setBuddy(copy);
 
     auto* line = new QHBoxLayout;
-    line->addWidget(copy, 0, Qt::AlignVCenter);
-    line->addWidget(value, 1, Qt::AlignVCenter);
+    line->addWidget(copy, 0, Qt::AlignTop);
+    line->addWidget(value, 1);
     group->addLayout(line);
 
     // The text is read when the button is pressed, so it is the row's own.
     connect(copy, &QToolButton::clicked, this,
             [this, field] { copyToPasteboard((appSettingsRow().*field)()); });
-    new PropertyBinding(value, &appSettingsRow(), property,
-                        [this, value, field] { value->setText((appSettingsRow().*field)()); });
+    new PropertyBinding(value, &appSettingsRow(), property, [this, value, field] {
+        value->setText(DisplayText::of((appSettingsRow().*field)()));
+    });
 }
 
 void SupportView::copyToPasteboard(const QString& text) {

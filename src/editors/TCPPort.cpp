@@ -4,7 +4,6 @@
 #include "editors/FocusOutCommitFilter.h"
 #include "editors/IntegerText.h"
 #include "editors/Stepper.h"
-#include "modbus/EventLoopResumer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,11 +47,9 @@ TCPPort::TCPPort(std::uint16_t port, std::uint16_t defaultPort, QWidget* parent)
 
     connect(m_field, &QLineEdit::textChanged, this, &TCPPort::validateEdit);
     connect(m_field, &QLineEdit::returnPressed, this, &TCPPort::commit);
-    connect(new FocusOutCommitFilter(m_field), &FocusOutCommitFilter::focusLost, this, [this] {
-        // After the event that took the focus has been handled; dropped with
-        // this control, so it never reaches whatever is shown next.
-        EventLoopResumer::runSoon(this, [this] { commit(); });
-    });
+    // After the event that took the focus has been handled.
+    connect(new FocusOutCommitFilter(m_field, FocusOutCommitFilter::Timing::afterEvent),
+            &FocusOutCommitFilter::left, this, &TCPPort::commit);
     m_stepper->stepWithArrowKeysOf(m_field);
     connect(m_stepper, &Stepper::incrementRequested, this, &TCPPort::increment);
     connect(m_stepper, &Stepper::decrementRequested, this, &TCPPort::decrement);

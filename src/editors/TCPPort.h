@@ -15,9 +15,10 @@ class Stepper;
 // - a keystroke that would leave anything but an empty text or a port from 1
 //   to 65535 is undone at once (the last accepted text comes back); each
 //   accepted text writes its port at once;
-// - Return, leaving the field (one event-loop turn later) and disabling the
-//   control commit: an empty field takes the default port, and the text is
-//   rewritten in plain decimal ("080" becomes "80");
+// - Return, leaving the field (one event-loop turn later; at once when its
+//   window or form goes, FocusOutCommitFilter) and disabling the control
+//   commit: an empty field takes the default port, and the text is rewritten
+//   in plain decimal ("080" becomes "80");
 // - the stepper, or Up and Down in the field, adds or takes one within 1 to
 //   65535 and rewrites the text.
 // setPort() reports a change made elsewhere: the next step starts from it,

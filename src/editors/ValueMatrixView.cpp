@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int registerBits = 16;
@@ -67,8 +69,20 @@ int ValueMatrixView::gridHeight() const {
 }
 
 QSize ValueMatrixView::sizeHint() const {
-    return {MatrixGeometry::gridWidth(m_layout) + verticalScrollBar()->sizeHint().width(),
-            gridHeight()};
+    // The columns at their least with the spacing between them (the grid
+    // puts none after the last), and room for the scroll bar only when the
+    // rows overflow the height: the least width at which no cell is cut.
+    const int columns = m_layout.columnCount;
+    int width = columns * m_layout.columnWidth + (columns - 1) * m_layout.columnSpacing;
+    if (m_gridCellHeight <= 0 || contentHeight() > gridHeight()) {
+        width += verticalScrollBar()->sizeHint().width();
+    }
+    return {width, gridHeight()};
+}
+
+int ValueMatrixView::contentHeight() const {
+    const int rows = (visibleCount() + m_layout.columnCount - 1) / m_layout.columnCount;
+    return rows * m_gridCellHeight + std::max(rows - 1, 0) * MatrixGeometry::rowSpacing;
 }
 
 QSize ValueMatrixView::minimumSizeHint() const {

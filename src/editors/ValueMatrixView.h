@@ -50,6 +50,8 @@ private:
     void addCell();
     void bindCell(int cell);
     void measureCells();
+    // The height of all rows, measured.
+    int contentHeight() const;
 
     MatrixBinding<std::uint16_t> m_values;
     MatrixLayout m_layout;

@@ -1,13 +1,13 @@
 #include "editors/WriteRequestPanel.h"
 
 #include "editors/FormParts.h"
+#include "editors/GrowingTextEdit.h"
 #include "editors/PanelItemManager.h"
 #include "editors/PropertyBinding.h"
 #include "model/DBModelPanel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 using DBSchemaV1::DBModelPanel;
@@ -16,8 +16,7 @@ WriteRequestPanel::WriteRequestPanel(DBModelContext& context, DBModelPanel& pane
     : QWidget(parent)
     , m_panel(panel)
     , m_enable(FormParts::enableSwitch(tr("Toggle to enable/disable this Panel"), this))
-    , m_name(
-          FormParts::textField(tr("Name"), tr("Required"), tr("Enter a name for this Panel"), this))
+    , m_name(FormParts::nameField(tr("Enter a name for this Panel"), this))
     , m_items(new PanelItemManager(context, panel, this)) {
     QFormLayout* fields = FormParts::fields();
     fields->addRow(tr("Name:"), m_name);

@@ -3,9 +3,9 @@
 #include <QWidget>
 
 class DBModelContext;
+class GrowingTextEdit;
 class PanelItemManager;
 class QCheckBox;
-class QLineEdit;
 
 namespace DBSchemaV1 {
 class DBModelPanel;
@@ -22,12 +22,12 @@ public:
 
     DBSchemaV1::DBModelPanel& panel() const { return m_panel; }
     QCheckBox* enableSwitch() const { return m_enable; }
-    QLineEdit* nameField() const { return m_name; }
+    GrowingTextEdit* nameField() const { return m_name; }
     PanelItemManager* itemManager() const { return m_items; }
 
 private:
     DBSchemaV1::DBModelPanel& m_panel;
     QCheckBox* m_enable;
-    QLineEdit* m_name;
+    GrowingTextEdit* m_name;
     PanelItemManager* m_items;
 };

@@ -1,7 +1,9 @@
 #include "windows/DeviceIdentificationCategoryView.h"
 
+#include "widgets/DisplayText.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
+#include "widgets/WrappingText.h"
 #include "windows/FailureLine.h"
 #include "windows/ReadResultTexts.h"
 
@@ -10,6 +12,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The widest a value asks to be, in characters; longer ones wrap.
+constexpr int valueLineLength = 50;
 
 QWidget* objectList(const DeviceIdentificationResult& result, QWidget* parent) {
     if (result.objects.empty()) {
@@ -30,12 +35,15 @@ QWidget* objectList(const DeviceIdentificationResult& result, QWidget* parent) {
         TextStyles::makeSecondary(name);
         name->setFixedWidth(DeviceIdentificationCategoryView::labelWidth);
         name->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        QLabel* value = PlainLabel::create(QString::fromStdString(object.value), list);
-        value->setWordWrap(true);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        value->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        // Whole and selectable however long: a URL or a serial number
+        // without a blank wraps anywhere rather than widen the window.
+        auto* value = new WrappingText(list);
+        value->setSelectable(true);
+        value->setPreferredLineLength(valueLineLength);
+        value->setText(DisplayText::of(QString::fromStdString(object.value)));
         // Screen readers announce the value with its label.
         name->setBuddy(value);
+        value->setAccessibleName(name->text());
         grid->addWidget(name, row, 0, Qt::AlignTop);
         grid->addWidget(value, row, 1, Qt::AlignTop);
         ++row;

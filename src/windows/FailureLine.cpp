@@ -1,8 +1,9 @@
 #include "windows/FailureLine.h"
 
+#include "widgets/DisplayText.h"
 #include "widgets/NamedColours.h"
-#include "widgets/PlainLabel.h"
 #include "widgets/Symbols.h"
+#include "widgets/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@ const QString symbol = QStringLiteral("exclamationmark.triangle");
 FailureLine::FailureLine(QWidget* parent)
     : QWidget(parent)
     , m_symbol(new QLabel(this))
-    , m_text(PlainLabel::create({}, this)) {
+    , m_text(new WrappingText(this)) {
     const int size = fontMetrics().height();
     m_symbol->setPixmap(
         Symbols::pixmap(symbol, QSize(size, size), NamedColours::red(), devicePixelRatioF()));
@@ -24,10 +25,10 @@ FailureLine::FailureLine(QWidget* parent)
     Symbols::tag(m_symbol, symbol);
     Symbols::tag(this, symbol);
 
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setSelectable(true);
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, NamedColours::red());
+    palette.setColor(QPalette::Text, NamedColours::red());
     m_text->setPalette(palette);
 
     auto* layout = new QHBoxLayout(this);
@@ -38,7 +39,8 @@ FailureLine::FailureLine(QWidget* parent)
 }
 
 void FailureLine::setText(const QString& text) {
-    m_text->setText(text);
+    // May quote a host name or a device's words.
+    m_text->setText(DisplayText::of(text));
 }
 
 QString FailureLine::text() const {

@@ -1,11 +1,12 @@
 // One failure, in red, after a warning symbol. The text is plain (a device's
-// or the network's words are never read as markup) and can be selected and
-// copied.
+// or the network's words are never read as markup), wraps within the width it
+// is given (WrappingText) and can be selected and copied.
 #pragma once
 
 #include <QWidget>
 
 class QLabel;
+class WrappingText;
 
 class FailureLine : public QWidget {
     Q_OBJECT
@@ -17,5 +18,5 @@ public:
 
 private:
     QLabel* m_symbol;
-    QLabel* m_text;
+    WrappingText* m_text;
 };

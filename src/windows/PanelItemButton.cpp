@@ -100,9 +100,21 @@ QSize PanelItemButton::minimumSizeHint() const {
     return {width, heightForWidth(QWIDGETSIZE_MAX)};
 }
 
+int PanelItemButton::textFlagsFor(int lineWidth) const {
+    // Lines break between words; a word longer than the line (a label
+    // without a blank) would stand out of the button, so then they break
+    // anywhere.
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool wordTooLong = std::any_of(words.cbegin(), words.cend(), [&](const QString& word) {
+        return fontMetrics().horizontalAdvance(word) > lineWidth;
+    });
+    return wordTooLong ? textFlags | Qt::TextWrapAnywhere : textFlags;
+}
+
 int PanelItemButton::heightForWidth(int width) const {
+    const int lineWidth = textWidth(width);
     const QRect bounds =
-        fontMetrics().boundingRect(QRect(0, 0, textWidth(width), 100000), textFlags, text());
+        fontMetrics().boundingRect(QRect(0, 0, lineWidth, 100000), textFlagsFor(lineWidth), text());
     const int lines = std::max(bounds.height(), PanelItemBadge::diameter);
     return lines + 2 * (verticalPadding + focusMargin);
 }
@@ -138,7 +150,7 @@ void PanelItemButton::paintEvent(QPaintEvent*) {
     const int inset = focusMargin + horizontalPadding + badgeClearance;
     const QRect textRect = rect().adjusted(inset, focusMargin + verticalPadding, -inset,
                                            -(focusMargin + verticalPadding));
-    painter.drawText(textRect, textFlags, text());
+    painter.drawText(textRect, textFlagsFor(textRect.width()), text());
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -51,6 +51,8 @@ private:
     QRectF shapeRect() const;
     // Where the label's text goes within a button of the given width.
     int textWidth(int buttonWidth) const;
+    // How the label is laid out in lines of the given width.
+    int textFlagsFor(int lineWidth) const;
     void placeBadge();
 
     QColor m_colour;

@@ -2,6 +2,7 @@
 
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
+#include "widgets/DisplayText.h"
 
 using DBSchemaV1::DBModelRequest;
 
@@ -28,9 +29,10 @@ bool ReadRequestListModel::isListed(const DBModelRequest& request) {
 QString ReadRequestListModel::caption(const DBModelRequest& request) {
     const auto* device = request.device();
     const auto* function = request.function();
-    return (device != nullptr ? device->name() : QStringLiteral("No Device")) +
+    return (device != nullptr ? DisplayText::of(device->name()) : QStringLiteral("No Device")) +
            QStringLiteral(" \u2014 ") +
-           (function != nullptr ? function->name() : QStringLiteral("No Function"));
+           (function != nullptr ? DisplayText::of(function->name())
+                                : QStringLiteral("No Function"));
 }
 
 bool ReadRequestListModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
@@ -60,7 +62,7 @@ QVariant ReadRequestListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return request->name();
+        return DisplayText::of(request->name());
     case CaptionRole:
     case Qt::AccessibleDescriptionRole:
         return caption(*request);

@@ -7,10 +7,12 @@
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
 #include "widgets/ContentUnavailableView.h"
+#include "widgets/DisplayText.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
+#include "widgets/WrappingText.h"
 #include "windows/CoilStateGridView.h"
 #include "windows/DeviceIdentificationCategoryView.h"
 #include "windows/FailureLine.h"
@@ -35,6 +37,8 @@ constexpr int initialWidth = 464;
 constexpr int initialHeight = 250;
 // The narrowest content fills the window at the width it is created at.
 constexpr int minimumContentWidth = initialWidth - 2 * 12;
+// The widest the header's lines ask to be, in characters; longer ones wrap.
+constexpr int headerLineLength = 40;
 
 int s_liveRefreshLoops = 0;
 int s_liveEventTasks = 0;
@@ -172,9 +176,12 @@ void ReadRequestResultsWindow::buildContent() {
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    m_name = PlainLabel::create({}, m_main);
+    // The Request's name and the lines under it wrap: a long one (any text
+    // of the store) never widens the window past the screen.
+    m_name = new WrappingText(m_main);
+    m_name->setPreferredLineLength(headerLineLength);
     TextStyles::apply(m_name, TextStyle::title2);
-    titleRow->addWidget(m_name);
+    titleRow->addWidget(m_name, 0, Qt::AlignTop);
     titleRow->addSpacing(12);
     titleRow->addStretch(1);
 
@@ -209,10 +216,10 @@ void ReadRequestResultsWindow::buildContent() {
     titleRow->addWidget(m_picker);
     header->addLayout(titleRow);
 
-    m_deviceLine = PlainLabel::create({}, m_main);
+    m_deviceLine = new WrappingText(m_main);
     TextStyles::makeSecondary(m_deviceLine);
     header->addWidget(m_deviceLine);
-    m_functionLine = PlainLabel::create({}, m_main);
+    m_functionLine = new WrappingText(m_main);
     TextStyles::makeSecondary(m_functionLine);
     header->addWidget(m_functionLine);
     main->addLayout(header);
@@ -511,7 +518,7 @@ void ReadRequestResultsWindow::updateContent() {
 }
 
 void ReadRequestResultsWindow::updateHeader(const DBModelRequest& request) {
-    m_name->setText(request.name());
+    m_name->setText(DisplayText::of(request.name()));
     const bool automaticRefresh = request.automaticRefreshEnabled();
     m_refreshButton->setVisible(!automaticRefresh);
     m_picker->setVisible(automaticRefresh);
@@ -523,14 +530,16 @@ void ReadRequestResultsWindow::updateHeader(const DBModelRequest& request) {
     m_pickerBox->setCurrentIndex(
         interval ? m_pickerBox->findData(ReadRefreshIntervals::rawValue(*interval)) : -1);
 
+    // The names stand apart from the words around them (DisplayText).
     const auto* device = request.device();
-    m_deviceLine->setText(QStringLiteral("Device: ") +
-                          (device != nullptr ? device->name() : QStringLiteral("Not assigned")));
+    m_deviceLine->setText(QStringLiteral("Device: ") + (device != nullptr
+                                                            ? DisplayText::of(device->name())
+                                                            : QStringLiteral("Not assigned")));
     const auto* function = request.function();
     m_functionLine->setText(
         function != nullptr
             ? QString::asprintf("Function: 0x%02X, ", unsigned(function->modBusFunctionValue())) +
-                  function->name()
+                  DisplayText::of(function->name())
             : QStringLiteral("Not assigned"));
 }
 

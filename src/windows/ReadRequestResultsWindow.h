@@ -41,6 +41,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class ReadRegisterMatrixView;
+class WrappingText;
 namespace DBSchemaV1 {
 class DBModelRequest;
 }
@@ -137,12 +138,12 @@ private:
     FloatWindowButton* m_floatButton = nullptr;
     ContentUnavailableView* m_notFound = nullptr;
     QWidget* m_main = nullptr;
-    QLabel* m_name = nullptr;
+    WrappingText* m_name = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QWidget* m_picker = nullptr;
     QComboBox* m_pickerBox = nullptr;
-    QLabel* m_deviceLine = nullptr;
-    QLabel* m_functionLine = nullptr;
+    WrappingText* m_deviceLine = nullptr;
+    WrappingText* m_functionLine = nullptr;
     QWidget* m_identification = nullptr;
     CoilStateGridView* m_coilGrid = nullptr;
     ReadRegisterMatrixView* m_registerMatrix = nullptr;

@@ -8,9 +8,11 @@
 #include "model/DBQueryModel.h"
 #include "model/DBStoredOrder.h"
 #include "widgets/ContentUnavailableView.h"
+#include "widgets/DisplayText.h"
 #include "widgets/NamedColours.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
+#include "widgets/WrappingText.h"
 #include "windows/FloatWindowButton.h"
 #include "windows/HostingWindowFinder.h"
 #include "windows/PanelItemExecutions.h"
@@ -75,9 +77,9 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setSpacing(sectionSpacing);
-    m_nameLabel = PlainLabel::create({}, column);
-    m_nameLabel->setAlignment(Qt::AlignCenter);
-    m_nameLabel->setWordWrap(true);
+    // A long name wraps, anywhere if need be, within the column's width.
+    m_nameLabel = new WrappingText(column);
+    m_nameLabel->setAlignment(Qt::AlignHCenter);
     TextStyles::apply(m_nameLabel, TextStyle::headline);
     m_itemsLayout = new QVBoxLayout;
     m_itemsLayout->setSpacing(buttonSpacing);
@@ -189,7 +191,7 @@ void WriteRequestWindow::showPanel(const DBModelPanel& panel) {
     m_toolBar->show();
     m_notFoundPage->hide();
     m_panelPage->show();
-    m_nameLabel->setText(panel.name());
+    m_nameLabel->setText(DisplayText::of(panel.name()));
 
     std::vector<QWidget*> order;
     std::map<QUuid, bool> present;
@@ -261,11 +263,11 @@ void WriteRequestWindow::updateItemView(ItemView& view) {
     const DBModelPanelItem& item = *view.item;
     if (view.kind == ItemView::Kind::request) {
         const DBSchemaV1::DBModelRequest* request = item.request();
-        view.button->setLabel(request->shortName());
+        view.button->setLabel(DisplayText::of(request->shortName()));
         view.button->setButtonStyle({NamedColours::blue(), request->enabled()});
     } else {
         const DBSchemaV1::DBModelMacro* macro = item.macro();
-        view.button->setLabel(macro->shortName());
+        view.button->setLabel(DisplayText::of(macro->shortName()));
         view.button->setButtonStyle({NamedColours::green(), macro->enabled()});
     }
     view.button->setState(m_executions->state(item.panelItemID()).kind);

@@ -8,6 +8,7 @@
 #include "model/DBQueryModel.h"
 #include "model/DBStoredOrder.h"
 #include "widgets/ContentUnavailableView.h"
+#include "widgets/DisplayText.h"
 #include "windows/ChooserList.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ WriteRequestsWindow::WriteRequestsWindow(DBModelContext& context, OpenPanel open
           {.predicate = [](const DBModelPanel& panel) { return panel.enabled(); },
            .sortBy = {dbSortBy(&DBModelPanel::name)},
            .fetchLimit = {}},
-          [](const DBModelPanel& panel) { return QVariant(panel.name()); },
+          [](const DBModelPanel& panel) { return QVariant(DisplayText::of(panel.name())); },
           // The caption reads the Devices of the items' Requests.
           {"enabled", "name", "items.request.device.name"})) {
     setWindowTitle(QStringLiteral("Write Request/Macro selection"));
@@ -114,8 +115,8 @@ std::optional<QString> WriteRequestsWindow::deviceSummary(const DBModelPanel& pa
     for (const DBSchemaV1::DBModelPanelItem* item : DBStoredOrder::sorted(panel.items())) {
         const DBSchemaV1::DBModelRequest* request = item->request();
         const DBSchemaV1::DBModelDevice* device = request != nullptr ? request->device() : nullptr;
-        if (device != nullptr && !names.contains(device->name())) {
-            names.append(device->name());
+        if (device != nullptr && !names.contains(DisplayText::of(device->name()))) {
+            names.append(DisplayText::of(device->name()));
         }
     }
     if (names.isEmpty()) {

@@ -28,3 +28,19 @@ if(MQ_DESKTOP_FILE_VALIDATE)
                      -P ${CMAKE_CURRENT_SOURCE_DIR}/app/InstallCheck.cmake)
     set_tests_properties(app_InstallCheck PROPERTIES LABELS app)
 endif()
+
+# The screen-fit test also on the two screens users have said windows must
+# fit: X servers of those sizes (the offscreen platform's screen is fixed).
+find_program(MQ_XVFB_RUN xvfb-run)
+if(MQ_XVFB_RUN AND TARGET app_ScreenFitTest)
+    foreach(screen IN ITEMS 800x600 1280x800)
+        add_test(NAME app_ScreenFitTest_${screen}
+                 COMMAND ${MQ_XVFB_RUN} -a -s "-screen 0 ${screen}x24"
+                         $<TARGET_FILE:app_ScreenFitTest>)
+        set_tests_properties(app_ScreenFitTest_${screen} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/app/x11-leaks.supp"
+            TIMEOUT 600 LABELS app
+            # xvfb-run -a picks a free display, but two at once may pick the same one.
+            RESOURCE_LOCK xvfb)
+    endforeach()
+endif()

@@ -4,6 +4,7 @@
 #include "editors/GeneralView.h"
 #include "editors/SupportView.h"
 #include "support/WidgetTestSupport.h"
+#include "widgets/WrappingText.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -80,9 +81,9 @@ TEST_F(AppSettingsTest, EachFormShowsTheRowAsItIsWhenSelected) {
     window.setSelectedOption(QStringLiteral("General"));
     EXPECT_TRUE(logger.logEnabled());
     window.setSelectedOption(QStringLiteral("Support"));
-    const auto labels = window.categoryView()->findChildren<QLabel*>();
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
-        return label->text() == QStringLiteral("renamed.log");
+    const auto texts = window.categoryView()->findChildren<WrappingText*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](WrappingText* text) {
+        return text->text() == QStringLiteral("renamed.log");
     }));
 }
 

@@ -325,8 +325,9 @@ TEST_F(DeviceFormTest, AnEmptiedPortCommitsTheDefaultPort) {
     };
     for (const Case c : {Case{"Return", Qt::Key_Return}, Case{"Tab away", Qt::Key_Tab}}) {
         SCOPED_TRACE(c.name);
-        boiler->setModBusTCPPort(1502);
+        // Another Device's form first: leaving this one commits its field.
         selectRow(QStringLiteral("Pump"));
+        boiler->setModBusTCPPort(1502);
         selectRow(QStringLiteral("Boiler")); // a fresh form showing 1502
         QLineEdit* port = form()->portField()->field();
         ASSERT_EQ(port->text(), QStringLiteral("1502"));
@@ -349,9 +350,10 @@ TEST_F(DeviceFormTest, AnEmptiedPortCommitsTheDefaultPort) {
     EXPECT_EQ(boiler->modBusTCPPort(), 8020);
 }
 
-// The port field commits one event-loop turn after it loses the focus; by
-// then the click in the list has put another Device's form in its place.
-TEST_F(DeviceFormTest, AnEmptiedPortLeftForAnotherDeviceChangesNeitherPort) {
+// The port field commits one event-loop turn after it loses the focus; the
+// click in the list puts another Device's form in its place before that
+// turn. The field commits as its form goes, into its own Device only.
+TEST_F(DeviceFormTest, AnEmptiedPortLeftForAnotherDeviceCommitsItsDefaultToItsOwnDevice) {
     selectRow(QStringLiteral("Boiler"));
     QPointer<QLineEdit> port = form()->portField()->field();
     focus(port);
@@ -359,8 +361,9 @@ TEST_F(DeviceFormTest, AnEmptiedPortLeftForAnotherDeviceChangesNeitherPort) {
 
     selectRow(QStringLiteral("Pump"));
     EXPECT_TRUE(port.isNull()) << "the old form is gone at once";
+    EXPECT_EQ(boiler->modBusTCPPort(), 502) << "an emptied port commits the default";
     runEventsFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(boiler->modBusTCPPort(), 1502);
+    EXPECT_EQ(boiler->modBusTCPPort(), 502);
     EXPECT_EQ(pump->modBusTCPPort(), 5020);
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(&form()->device(), pump);

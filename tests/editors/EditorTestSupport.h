@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -54,6 +55,10 @@ inline void processSomeTurns() {
 
 // Selects everything and deletes it, as a user empties a field.
 inline void clearField(QLineEdit* field) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+}
+inline void clearField(QPlainTextEdit* field) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
 }

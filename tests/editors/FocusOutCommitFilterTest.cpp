@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include <ostream>
 
@@ -26,7 +27,7 @@ class FocusOutCommitFilterTest : public ::testing::TestWithParam<ReasonCase> {};
 TEST_P(FocusOutCommitFilterTest, CommitsOnlyWhenTheUserLeavesTheField) {
     QLineEdit field;
     auto* filter = new FocusOutCommitFilter(&field);
-    QSignalSpy lost(filter, &FocusOutCommitFilter::focusLost);
+    QSignalSpy lost(filter, &FocusOutCommitFilter::left);
     EXPECT_EQ(FocusOutCommitFilter::isCommittingReason(GetParam().reason), GetParam().commits);
 
     sendFocusOut(&field, GetParam().reason);
@@ -55,7 +56,7 @@ TEST(FocusOutCommitFilterRelease, AReleasedFieldReportsNoFocusLoss) {
     QLineEdit field;
     auto* filter = new FocusOutCommitFilter(&field);
     int lost = 0;
-    QObject::connect(filter, &FocusOutCommitFilter::focusLost, [&lost] { ++lost; });
+    QObject::connect(filter, &FocusOutCommitFilter::left, [&lost] { ++lost; });
     FocusOutCommitFilter::release(&field);
     sendFocusOut(&field, Qt::MouseFocusReason);
     EXPECT_EQ(lost, 0);
@@ -74,4 +75,72 @@ TEST(FocusOutCommitFilterRelease, FocusedFieldsAreDeletedWithoutCommitting) {
     QTest::keyClicks(delay, "5");
     delete delay;
     EXPECT_EQ(committed, 0);
+}
+
+// Leaving a window or a form without a focus change: the field that has the
+// window's focus commits, the others do not; nor does a field of another
+// part of the window.
+TEST(FocusOutCommitFilterLeaving, TheFocusedFieldOfTheScopeCommitsOnce) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* form = new QWidget(&window);
+    auto* formLayout = new QVBoxLayout(form);
+    auto* typing = new QLineEdit(form);
+    auto* other = new QLineEdit(form);
+    auto* outside = new QLineEdit(&window);
+    formLayout->addWidget(typing);
+    formLayout->addWidget(other);
+    layout->addWidget(form);
+    layout->addWidget(outside);
+    int typingLeft = 0;
+    int otherLeft = 0;
+    int outsideLeft = 0;
+    QObject::connect(new FocusOutCommitFilter(typing), &FocusOutCommitFilter::left,
+                     [&typingLeft] { ++typingLeft; });
+    QObject::connect(new FocusOutCommitFilter(other), &FocusOutCommitFilter::left,
+                     [&otherLeft] { ++otherLeft; });
+    QObject::connect(new FocusOutCommitFilter(outside), &FocusOutCommitFilter::left,
+                     [&outsideLeft] { ++outsideLeft; });
+    showAndFocus(window, typing);
+
+    // The user went to another window: the field keeps its window's focus.
+    sendFocusOut(typing, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(typingLeft, 0);
+    FocusOutCommitFilter::commitPending(form);
+    EXPECT_EQ(typingLeft, 1);
+    EXPECT_EQ(otherLeft, 0);
+    EXPECT_EQ(outsideLeft, 0);
+
+    outside->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(outsideLeft, 0);
+    FocusOutCommitFilter::commitPending(form);
+    EXPECT_EQ(typingLeft, 2) << "a focus loss commits as before";
+    EXPECT_EQ(otherLeft, 0);
+    EXPECT_EQ(outsideLeft, 0) << "the focus is outside the form";
+}
+
+// A field that commits one turn after its focus loss commits at once when
+// its form goes in between, and only once.
+TEST(FocusOutCommitFilterLeaving, AWaitingCommitRunsAtOnceAndNotAgain) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(next);
+    int left = 0;
+    QObject::connect(new FocusOutCommitFilter(field, FocusOutCommitFilter::Timing::afterEvent),
+                     &FocusOutCommitFilter::left, [&left] { ++left; });
+    showAndFocus(window, field);
+    next->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(left, 0) << "not within the focus change";
+    FocusOutCommitFilter::commitPending(&window);
+    EXPECT_EQ(left, 1);
+    processSomeTurns();
+    EXPECT_EQ(left, 1);
+
+    field->setFocus(Qt::OtherFocusReason);
+    next->setFocus(Qt::MouseFocusReason);
+    processSomeTurns();
+    EXPECT_EQ(left, 2) << "one event-loop turn after the focus loss";
 }

@@ -10,6 +10,7 @@
 #include "editors/AddMacroRequestSheet.h"
 #include "editors/DelayField.h"
 #include "editors/DragHandle.h"
+#include "editors/GrowingTextEdit.h"
 #include "editors/Macro.h"
 #include "editors/MacroRequestManager.h"
 #include "editors/MacroSheetRow.h"
@@ -102,7 +103,7 @@ TEST_F(MacroEditorTest, TheFormEditsTheMacroInPlace) {
     Macro& editor = edit(macro);
 
     EXPECT_TRUE(editor.enableSwitch()->isChecked());
-    EXPECT_EQ(editor.nameField()->text(), QStringLiteral("Start pump"));
+    EXPECT_EQ(editor.nameField()->toPlainText(), QStringLiteral("Start pump"));
     EXPECT_EQ(editor.buttonLabelField()->text(), QStringLiteral("Start"));
     EXPECT_EQ(editor.descriptionField()->toPlainText(),
               QStringLiteral("Opens the valve, then starts the pump"));
@@ -144,7 +145,7 @@ TEST_F(MacroEditorTest, TheFormEditsTheMacroInPlace) {
     // A change made elsewhere shows at once.
     macro->setName(QStringLiteral("Renamed elsewhere"));
     macro->setEnabled(true);
-    EXPECT_EQ(editor.nameField()->text(), QStringLiteral("Renamed elsewhere"));
+    EXPECT_EQ(editor.nameField()->toPlainText(), QStringLiteral("Renamed elsewhere"));
     EXPECT_TRUE(editor.enableSwitch()->isChecked());
 }
 

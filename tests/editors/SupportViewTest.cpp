@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "support/WidgetTestSupport.h"
 #include "widgets/Symbols.h"
+#include "widgets/WrappingText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -52,10 +53,15 @@ const InfoRow infoRows[] = {
      }},
 };
 
+// The labels' texts and the wrapping texts', in the order they were made.
 QStringList labelTexts(QWidget* root) {
     QStringList texts;
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        texts.append(label->text());
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts.append(label->text());
+        } else if (auto* wrapping = qobject_cast<WrappingText*>(widget)) {
+            texts.append(wrapping->text());
+        }
     }
     return texts;
 }

@@ -5,6 +5,7 @@
 
 #include "editors/AddPanelMacroSheet.h"
 #include "editors/AddPanelRequestSheet.h"
+#include "editors/GrowingTextEdit.h"
 #include "editors/NameColumn.h"
 #include "editors/PanelItemManager.h"
 #include "editors/PanelItemRow.h"
@@ -87,7 +88,7 @@ TEST_F(PanelEditorTest, TheFormEditsThePanelInPlace) {
     auto* panel = store.panel(QStringLiteral("Pumps"));
     WriteRequestPanel& editor = edit(panel);
     EXPECT_TRUE(editor.enableSwitch()->isChecked());
-    EXPECT_EQ(editor.nameField()->text(), QStringLiteral("Pumps"));
+    EXPECT_EQ(editor.nameField()->toPlainText(), QStringLiteral("Pumps"));
     EXPECT_EQ(editor.enableSwitch()->accessibleName(), QStringLiteral("Toggle Enable/Disable"));
     EXPECT_EQ(editor.enableSwitch()->accessibleDescription(),
               QStringLiteral("Toggle to enable/disable this Panel"));
@@ -96,7 +97,8 @@ TEST_F(PanelEditorTest, TheFormEditsThePanelInPlace) {
               QStringLiteral("Enter a name for this Panel"));
     EXPECT_EQ(editor.nameField()->placeholderText(), QStringLiteral("Required"));
     // The panel has a name only: no button label, no description.
-    EXPECT_EQ(editor.findChildren<QLineEdit*>().size(), 1);
+    EXPECT_TRUE(editor.findChildren<QLineEdit*>().isEmpty());
+    EXPECT_EQ(editor.findChildren<QPlainTextEdit*>().size(), 1);
 
     showAndFocus(*form, editor.nameField());
     clearField(editor.nameField());

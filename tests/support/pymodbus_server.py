@@ -64,8 +64,10 @@ def main():
         zero_mode=True,
     )
     context = ModbusServerContext(slaves=slave, single=True)
+    # As UTF-8 bytes: pymodbus 3.0 counts a text's characters, not its bytes,
+    # so an object with a non-ASCII character would go out malformed.
     identity = ModbusDeviceIdentification(
-        info={int(k): v for k, v in config.get("identification", {}).items()}
+        info={int(k): v.encode("utf-8") for k, v in config.get("identification", {}).items()}
     )
 
     loop = asyncio.new_event_loop()

@@ -2,6 +2,7 @@
 
 #include "model/DBSchemaV1.h"
 #include "support/DeviceIdentificationFakeServer.h"
+#include "widgets/WrappingText.h"
 #include "windows/DeviceIdentificationCategoryView.h"
 #include "windows/ReadResultTexts.h"
 
@@ -20,9 +21,15 @@ DeviceIdentificationResult objects(std::vector<DeviceIdentificationObject> list)
 // The texts a category view shows, top to bottom (the failure line's too).
 QStringList textsOf(const QWidget& view) {
     QStringList texts;
-    for (const QLabel* label : view.findChildren<QLabel*>()) {
-        if (!label->text().isEmpty()) {
-            texts.append(label->text());
+    for (const QWidget* widget : view.findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            text = label->text();
+        } else if (const auto* wrapping = qobject_cast<const WrappingText*>(widget)) {
+            text = wrapping->text();
+        }
+        if (!text.isEmpty()) {
+            texts.append(text);
         }
     }
     return texts;
@@ -87,20 +94,21 @@ TEST(DeviceIdentificationCategoryView, ShowsObjectsFailuresAndTheirWords) {
 TEST(DeviceIdentificationCategoryView, ValuesAreLiteralSelectableAndReadWithTheirLabel) {
     DeviceIdentificationCategoryView view(QStringLiteral("Basic Device Identification"),
                                           Outcome::success(objects({{0x00, "<b>x</b>"}})));
-    QLabel* value = nullptr;
+    WrappingText* value = view.findChild<WrappingText*>();
     QLabel* name = nullptr;
     for (QLabel* label : view.findChildren<QLabel*>()) {
-        if (label->text() == QStringLiteral("<b>x</b>")) {
-            value = label;
-        } else if (label->text() == QStringLiteral("Vendor Name")) {
+        if (label->text() == QStringLiteral("Vendor Name")) {
             name = label;
         }
     }
     ASSERT_NE(value, nullptr);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(value->textFormat(), Qt::PlainText);
+    EXPECT_EQ(value->text(), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(value->toPlainText(), QStringLiteral("<b>x</b>")) << "shown as written";
     EXPECT_TRUE(value->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(value->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
     EXPECT_EQ(name->buddy(), value);
+    EXPECT_EQ(value->accessibleName(), QStringLiteral("Vendor Name"));
     EXPECT_EQ(name->width(), DeviceIdentificationCategoryView::labelWidth);
 }
 

@@ -102,6 +102,9 @@ TEST_F(PymodbusResults, DeviceIdentificationShowsBothCategories) {
             texts.append(label->text());
         }
     }
+    for (const WrappingText* value : probe->part("identification")->findChildren<WrappingText*>()) {
+        texts.append(value->text());
+    }
     EXPECT_TRUE(texts.contains(QStringLiteral("Quillon Labs")));
     EXPECT_TRUE(texts.contains(QStringLiteral("QL-1")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Product Name")));

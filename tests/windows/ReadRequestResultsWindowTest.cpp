@@ -277,10 +277,11 @@ TEST_F(ResultsWindow, TextThatLooksLikeMarkupIsShownAsWritten) {
     shown->setName(QStringLiteral("<b>x</b>"));
     device->setName(QStringLiteral("<img src=x>"));
     open(shown);
-    QLabel* name = probe->part<QLabel>("requestName");
+    auto* name = probe->part<WrappingText>("requestName");
     EXPECT_EQ(name->text(), QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(name->textFormat(), Qt::PlainText);
-    EXPECT_EQ(probe->part<QLabel>("deviceLine")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->toPlainText(), QStringLiteral("<b>x</b>")) << "shown as written";
+    EXPECT_EQ(probe->part<WrappingText>("deviceLine")->toPlainText(),
+              QStringLiteral("Device: <img src=x>"));
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text().isEmpty()) {
             continue; // a symbol

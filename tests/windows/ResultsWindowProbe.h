@@ -3,6 +3,7 @@
 // the store.
 #pragma once
 
+#include "widgets/WrappingText.h"
 #include "windows/FailureLine.h"
 #include "windows/FloatWindowButton.h"
 #include "windows/ReadRequestResultsWindow.h"
@@ -31,7 +32,15 @@ public:
         return found;
     }
     bool shows(const char* name) const { return part(name)->isVisibleTo(m_window); }
-    QString text(const char* name) const { return part<QLabel>(name)->text(); }
+    // A label's text, or a wrapping text's.
+    QString text(const char* name) const {
+        QWidget* found = part(name);
+        if (const auto* wrapping = qobject_cast<WrappingText*>(found)) {
+            return wrapping->text();
+        }
+        const auto* label = qobject_cast<QLabel*>(found);
+        return label != nullptr ? label->text() : QString();
+    }
 
     // The failure line beneath the values, or an empty text when none shows.
     QString failure() const {

@@ -1,0 +1,418 @@
+// Every window fits the screen whatever the texts it shows: long device
+// values, long paths, long names, every Request form; and wherever a window
+// is smaller than its content, a scroll bar reaches what does not show. Run
+// on the screen the platform gives (ctest runs it on an 800 x 600 and a
+// 1280 x 800 X screen too); the screenshots carry the screen's size.
+#include "app/AppShell.h"
+#include "app/AppWindows.h"
+#include "editors/AppSettings.h"
+#include "editors/GrowingTextEdit.h"
+#include "editors/Macro.h"
+#include "editors/ManagerWindow.h"
+#include "editors/Request.h"
+#include "editors/WriteRequestPanel.h"
+#include "model/DBSchemaV1.h"
+#include "widgets/DisplayText.h"
+#include "widgets/WrappingText.h"
+#include "windows/ReadRequestResultsWindow.h"
+#include "windows/ReadRequestWindowID.h"
+
+#include "support/DeviceIdentificationFakeServer.h"
+#include "support/EngineHarness.h"
+#include "support/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <string>
+
+using namespace DBSchemaV1;
+using Server = DeviceIdentificationFakeServer;
+
+namespace {
+
+QRect availableScreen() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// "800x600": the screen, for the screenshots' names.
+QString screenName() {
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+void saveShot(QWidget* window, const QString& name) {
+    EXPECT_FALSE(saveScreenshot(window, QStringLiteral("screen-fit-%1-%2").arg(screenName(), name))
+                     .isEmpty());
+}
+
+// What a user reads or works: a label with text, a button, a field, a picker,
+// a list, a text.
+bool isControl(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return !label->text().isEmpty();
+    }
+    if (qobject_cast<const QScrollBar*>(widget) != nullptr) {
+        return false;
+    }
+    return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+           qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QComboBox*>(widget) != nullptr ||
+           qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QTextEdit*>(widget) != nullptr;
+}
+
+// The part of a control that is a piece of another one (a picker's list, a
+// field's clear button) goes with it.
+bool isPartOfControl(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* p = widget->parentWidget(); p != nullptr && p != window;
+         p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(p) != nullptr ||
+            qobject_cast<const QLineEdit*>(p) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// Whether the user can bring all of `widget` into view: it is as high as
+// its wrapped text needs, and lies inside its window or inside the content
+// of a scroll area whose scroll bars reach every part of that content (and
+// the scroll area is itself in reach).
+bool reachable(const QWidget* widget, const QWidget* window) {
+    if (widget->hasHeightForWidth() && widget->height() < widget->heightForWidth(widget->width())) {
+        return false; // its last lines are cut
+    }
+    for (const QWidget* p = widget->parentWidget(); p != nullptr && p != window;
+         p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QScrollArea*>(p);
+        if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(widget)) {
+            continue;
+        }
+        const QWidget* content = area->widget();
+        if (!content->rect().contains(rectIn(widget, content))) {
+            return false;
+        }
+        const QWidget* viewport = area->viewport();
+        const int hiddenWidth = content->width() - viewport->width();
+        const int hiddenHeight = content->height() - viewport->height();
+        const QScrollBar* across = area->horizontalScrollBar();
+        const QScrollBar* down = area->verticalScrollBar();
+        const int acrossRange = across->isVisible() ? across->maximum() - across->minimum() : 0;
+        const int downRange = down->isVisible() ? down->maximum() - down->minimum() : 0;
+        if (hiddenWidth > acrossRange || hiddenHeight > downRange) {
+            return false;
+        }
+        return reachable(area, window);
+    }
+    return window->rect().contains(rectIn(widget, window));
+}
+
+// The controls of `window` that the user cannot bring into view.
+QStringList unreachableControls(QWidget* window) {
+    QStringList out;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || !isControl(widget) || isPartOfControl(widget, window)) {
+            continue;
+        }
+        if (!reachable(widget, window)) {
+            QString name = widget->metaObject()->className();
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                name += QStringLiteral(" \"%1\"").arg(label->text().left(30));
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                name += QStringLiteral(" \"%1\"").arg(button->text());
+            }
+            if (!widget->accessibleName().isEmpty()) {
+                name += QStringLiteral(" [%1]").arg(widget->accessibleName());
+            }
+            out.append(name + QStringLiteral(" at ") +
+                       QStringLiteral("%1,%2 %3x%4")
+                           .arg(rectIn(widget, window).x())
+                           .arg(rectIn(widget, window).y())
+                           .arg(widget->width())
+                           .arg(widget->height()));
+        }
+    }
+    return out;
+}
+
+// The window as it stands on the screen: no wider and no taller than the
+// screen's free area, and every control in reach.
+void expectFitsTheScreen(QWidget* window) {
+    const QRect screen = availableScreen();
+    const QRect frame = window->frameGeometry();
+    EXPECT_LE(frame.width(), screen.width()) << "a window wider than the screen";
+    EXPECT_LE(frame.height(), screen.height()) << "a window taller than the screen";
+    EXPECT_LE(window->minimumSizeHint().width(), screen.width());
+    EXPECT_LE(window->minimumWidth(), screen.width());
+    // An X server settles a window's size later than the offscreen platform.
+    waitUntil([window] { return unreachableControls(window).isEmpty(); }, std::chrono::seconds(3));
+    EXPECT_EQ(unreachableControls(window), QStringList());
+}
+
+// Lets layouts settle after a change of content or size.
+void settle() {
+    runEventsFor(std::chrono::milliseconds(50));
+}
+
+// The values an identification read returns: a 150-character URL, a text
+// that begins with a right-to-left override, and one with control
+// characters and a NUL.
+const std::string longURL =
+    "https://downloads.example.com/firmware/pump-controller/release-candidates/"
+    "2024-11-05/build-0000000000000000000000000000000000000000000000000000000.bin";
+const std::string overridden = "\u202e"
+                               "RTL-override text";
+const std::string controls = std::string("A\0B\tC\x1b", 6) + "D";
+
+class ScreenFitTest : public ::testing::Test {
+protected:
+    ScreenFitTest() { harness.store.settings(); }
+
+    void launch() {
+        shell = std::make_unique<AppShell>(harness.context(), harness.engine());
+        shell->launch();
+    }
+
+    EngineHarness harness{{.timeoutSeconds = 3.0}};
+    std::unique_ptr<AppShell> shell;
+};
+
+TEST_F(ScreenFitTest, IdentificationResultsWithALongURLAndDirectionControls) {
+    ASSERT_EQ(longURL.size(), 150u);
+    Server server;
+    server.script(0x01, 0x00,
+                  Server::Page{0x81, false, 0x00, {{0x00, "Acme"}, {0x01, "PX-1"}, {0x02, "1.2"}}});
+    server.script(
+        0x02, 0x00,
+        Server::Page{0x82, false, 0x00, {{0x03, longURL}, {0x04, overridden}, {0x05, controls}}});
+    auto* device = harness.store.device(server.port());
+    auto* request =
+        harness.store.request(device, harness.store.function(43), [](DBModelRequest& r) {
+            r.setName(QStringLiteral("Pump identity"));
+        });
+    launch();
+    auto* window = qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
+        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
+    settle();
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("identification"));
+    auto* refresh = window->findChild<QPushButton*>(QStringLiteral("refreshButton"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_TRUE(refresh->isVisible());
+
+    // Each value whole, in its stored order, NUL and controls as symbols.
+    QStringList values;
+    for (const WrappingText* text : window->findChildren<WrappingText*>()) {
+        values.append(text->text());
+    }
+    const QString url = QString::fromStdString(longURL);
+    EXPECT_TRUE(values.contains(url));
+    EXPECT_TRUE(values.contains(DisplayText::of(QString::fromStdString(overridden))));
+    EXPECT_TRUE(values.contains(QStringLiteral("\u2068A<NUL>B<HT>C<ESC>D\u2069")));
+    for (const QString& value : values) {
+        EXPECT_FALSE(value.contains(QChar(0x202E))) << value.toStdString();
+        EXPECT_FALSE(value.contains(QChar(0))) << value.toStdString();
+    }
+    // The URL wrapped: it takes more than one line.
+    for (const WrappingText* text : window->findChildren<WrappingText*>()) {
+        if (text->text() == url) {
+            EXPECT_GT(text->height(), 2 * text->fontMetrics().lineSpacing());
+            EXPECT_EQ(text->accessibleName(), QStringLiteral("Vendor URL"));
+        }
+    }
+}
+
+TEST_F(ScreenFitTest, SupportPathsOfALongHomeKeepTheSettingsWindowsWidth) {
+    const QString home = QStringLiteral("/home/") + QString(244, u'h') + QStringLiteral("/user");
+    ASSERT_EQ(home.size(), 255);
+    DBModelApp* row = harness.store.settings();
+    row->setLogURL(home + QStringLiteral("/.local/state/ModbusQuillon/logs/modbusQuillon.log"));
+    row->setSqlDBPath(home + QStringLiteral("/.local/share/ModbusQuillon"));
+    row->setSqlLiteCmd(QStringLiteral("sqlite3 \"") + home +
+                       QStringLiteral("/.local/share/ModbusQuillon/ModbusQuillon.store\""));
+    launch();
+    auto* window =
+        qobject_cast<AppSettings*>(shell->registry().openWindow(AppWindows::appSettings));
+    ASSERT_NE(window, nullptr);
+    settle();
+    const int width = window->width();
+    expectFitsTheScreen(window);
+
+    window->setSelectedOption(AppSettings::support);
+    settle();
+    EXPECT_EQ(window->width(), width);
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("settings-support"));
+    // The paths whole, for the eye, a screen reader and the copy buttons.
+    QStringList shown;
+    for (const WrappingText* text : window->findChildren<WrappingText*>()) {
+        shown.append(text->text());
+    }
+    EXPECT_TRUE(shown.contains(row->logURL()));
+    EXPECT_TRUE(shown.contains(row->sqlDBPath()));
+    EXPECT_TRUE(shown.contains(row->sqlLiteCmd()));
+    auto* copy = findByAccessibleName<QAbstractButton>(window, QStringLiteral("Copy log URL"));
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), row->logURL());
+
+    window->setSelectedOption(AppSettings::general);
+    settle();
+    EXPECT_EQ(window->width(), width);
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("settings-general"));
+}
+
+// A panel whose name and button label have no blank to break at.
+TEST_F(ScreenFitTest, APanelWithUnbrokenNameAndLabel) {
+    const QString unbroken(120, u'W');
+    auto* request = harness.store.request(harness.store.device(502), harness.store.function(6),
+                                          [&](DBModelRequest& r) { r.setShortName(unbroken); });
+    auto* panel = harness.context().create<DBModelPanel>(unbroken, true);
+    harness.context().create<DBModelPanelItem>(panel, request, nullptr, 0);
+    launch();
+    QMainWindow* window = shell->registry().openGroupWindow(
+        AppWindows::writeRequestPanel, panel->panelID().toString(QUuid::WithoutBraces));
+    ASSERT_NE(window, nullptr);
+    settle();
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("panel-unbroken"));
+    const auto texts = window->findChildren<WrappingText*>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first()->text(), unbroken);
+    EXPECT_GT(texts.first()->height(), 2 * texts.first()->fontMetrics().height());
+    auto* button = findByAccessibleName<QAbstractButton>(window, unbroken);
+    ASSERT_NE(button, nullptr);
+    EXPECT_LE(button->width(), window->width());
+    EXPECT_GT(button->height(), button->heightForWidth(QWIDGETSIZE_MAX)) << "the label wraps";
+}
+
+struct FormCase {
+    const char* name;
+    int code; // 0: no Function
+    int quantity;
+};
+
+class RequestFormsFit : public ScreenFitTest, public ::testing::WithParamInterface<FormCase> {};
+
+// Every function code's form at the manager's default size, then with the
+// window at its smallest.
+TEST_P(RequestFormsFit, AtTheDefaultSizeAndDownToTheSmallest) {
+    const FormCase& c = GetParam();
+    auto* device = harness.store.device(502);
+    device->setName(QStringLiteral("Boiler house PLC, north wing"));
+    auto* request = harness.store.request(device, nullptr, [&](DBModelRequest& r) {
+        r.setName(QStringLiteral("Boiler temperatures"));
+        r.setModBusCoilQuantity(c.quantity);
+        r.setModBusRegisterQuantity(c.quantity);
+    });
+    if (c.code != 0) {
+        request->setFunction(harness.store.function(static_cast<std::uint8_t>(c.code)));
+    }
+    launch();
+    auto* window = qobject_cast<ManagerWindow*>(shell->registry().openWindow(AppWindows::requests));
+    ASSERT_NE(window, nullptr);
+    window->select(request);
+    settle();
+    EXPECT_EQ(window->size(), QSize(780, 460));
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("requests-%1").arg(c.name));
+    // At the default size the form needs no sideways scrolling.
+    auto* detail = window->form()->parentWidget();
+    while (detail != nullptr && qobject_cast<QScrollArea*>(detail) == nullptr) {
+        detail = detail->parentWidget();
+    }
+    ASSERT_NE(detail, nullptr);
+    EXPECT_FALSE(static_cast<QScrollArea*>(detail)->horizontalScrollBar()->isVisible())
+        << "the form is wider than the manager's default size";
+
+    window->resize(window->minimumSizeHint());
+    settle();
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("requests-%1-smallest").arg(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(FunctionCodes, RequestFormsFit,
+                         ::testing::Values(FormCase{"none", 0, 1}, FormCase{"code1", 1, 2000},
+                                           FormCase{"code2", 2, 20}, FormCase{"code3", 3, 125},
+                                           FormCase{"code4", 4, 12}, FormCase{"code5", 5, 1},
+                                           FormCase{"code6", 6, 1}, FormCase{"code15", 15, 1968},
+                                           FormCase{"code16", 16, 123},
+                                           FormCase{"code16few", 16, 12},
+                                           FormCase{"code43", 43, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long name typed into the Macro and the panel editor wraps over more
+// lines; a pasted line break becomes a blank.
+TEST_F(ScreenFitTest, LongNamesGrowTheNameFieldDownwards) {
+    auto* macro = harness.context().create<DBModelMacro>(QStringLiteral("Short"),
+                                                         QStringLiteral("S"), QString(), true);
+    auto* panel = harness.context().create<DBModelPanel>(QStringLiteral("Short"), true);
+    launch();
+    const QString longName =
+        QStringLiteral("Start the circulation pumps of the north and the south boiler houses one "
+                       "after the other, then open the mixing valves and report back");
+    for (const QString& identifier : {AppWindows::macros, AppWindows::writeRequestPanelsManager}) {
+        SCOPED_TRACE(identifier.toStdString());
+        auto* window = qobject_cast<ManagerWindow*>(shell->registry().openWindow(identifier));
+        ASSERT_NE(window, nullptr);
+        window->select(identifier == AppWindows::macros ? static_cast<DBEntity*>(macro)
+                                                        : static_cast<DBEntity*>(panel));
+        settle();
+        GrowingTextEdit* name = nullptr;
+        if (auto* macroForm = qobject_cast<Macro*>(window->form())) {
+            name = macroForm->nameField();
+        } else if (auto* panelForm = qobject_cast<WriteRequestPanel*>(window->form())) {
+            name = panelForm->nameField();
+        }
+        ASSERT_NE(name, nullptr);
+        const int oneLine = name->height();
+        const int width = window->width();
+
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, longName);
+        settle();
+        EXPECT_GT(name->height(), oneLine) << "the name field grows as its text wraps";
+        EXPECT_EQ(window->width(), width);
+        saveShot(window, QStringLiteral("long-name-%1").arg(identifier));
+
+        auto* pasted = new QMimeData;
+        pasted->setText(QStringLiteral("Line one\nLine two\r\nthree"));
+        QGuiApplication::clipboard()->setMimeData(pasted);
+        name->selectAll();
+        name->paste();
+        QTest::keyClick(name, Qt::Key_Return);
+        const QString stored = identifier == AppWindows::macros ? macro->name() : panel->name();
+        EXPECT_EQ(stored, QStringLiteral("Line one Line two three"));
+        settle();
+        expectFitsTheScreen(window);
+        saveShot(window, QStringLiteral("name-%1").arg(identifier));
+        window->close();
+    }
+}
+
+} // namespace
