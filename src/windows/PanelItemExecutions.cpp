@@ -92,7 +92,15 @@ QCoro::Task<> PanelItemExecutions::monitor(QPointer<PanelItemExecutions> self,
     };
     while (stillWanted() && self->state(panelItemID).isRunning(executionID)) {
         const std::optional<ExecutionEvent> event = co_await stream.next();
-        if (!stillWanted() || !event) {
+        if (!stillWanted()) {
+            break;
+        }
+        if (!event) {
+            // Ended with no outcome (a cancel, or the engine went away): the
+            // item must not stay running, or it would ignore every press.
+            if (self->state(panelItemID).isRunning(executionID)) {
+                self->setState(panelItemID, PanelItemExecutionState::idle());
+            }
             break;
         }
         const auto* completed = event->get<ExecutionEvent::Completed>();

@@ -1,7 +1,8 @@
 // The executions a panel window starts for its items, one item at a time:
 // each press starts the item's Write Request or Macro in the engine, a monitor
 // coroutine per execution waits for its completed event and sets the item's
-// state; a success shows for one second. The latest execution of every
+// state; a success shows for one second, and a stream that ends with no
+// outcome returns the item to idle. The latest execution of every
 // pressed item is kept until release(), which lets go of all of them.
 //
 // Monitors run on the main thread. Each one changes only its own item, and

@@ -250,6 +250,44 @@ TEST_F(PanelWindowTest, PressesWhileRunningAreIgnoredAndALateMonitorLeavesANewer
     EXPECT_EQ(server.connectionCount(), 2u);
 }
 
+TEST_F(PanelWindowTest, AStreamThatEndsWithoutAnOutcomeLeavesTheItemPressable) {
+    // A cancel or an engine that goes away ends the stream with no completed
+    // event: the item must not stay running, or every later press is ignored.
+    FakeModbusServer echo;
+    echo.setDefaultScript(echoWrite());
+    store.item(panel, store.writeRequest(store.device(echo.port()), "Start"), 0);
+    const QUuid itemID = panel->items().first()->panelItemID();
+    auto window = open();
+    PanelItemExecutions& executions = window->executions();
+    PanelItemButton* start = buttonLabelled(window.get(), "Start");
+
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "ended after a started event" : "ended before any event");
+        int cut = 1;
+        executions.setEventStreamSource(
+            [&](const QUuid& id) -> std::optional<ExecutionEventStream> {
+                if (cut-- <= 0) {
+                    return harness.engine().eventStream(id);
+                }
+                auto channel = std::make_shared<ExecutionEventChannel>();
+                if (started) {
+                    channel->send(ExecutionEvent::started());
+                }
+                channel->finish();
+                return ExecutionEventStream(channel);
+            });
+        QTest::mouseClick(start, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return executions.monitorCount() == 0; }));
+        EXPECT_EQ(executions.state(itemID).kind, Kind::idle);
+        EXPECT_EQ(badgeOf(start), "");
+
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return badgeOf(start) == "checkmark"; }))
+            << "the next press runs";
+        ASSERT_TRUE(waitUntil([&] { return executions.monitorCount() == 0; }));
+    }
+}
+
 TEST_F(PanelWindowTest, ButtonsShowWhatTheirItemsHoldAndOnlyEnabledWritesRun) {
     FakeModbusServer server;
     server.setDefaultScript(echoWrite());
