@@ -7,14 +7,20 @@
 #include "app/FirstActivationObserver.h"
 #include "app/MenuBarBuilder.h"
 #include "app/MnemonicCues.h"
+#include "app/QuitSaveQuestion.h"
 #include "app/StoreNoticeBars.h"
+#include "app/StoreProblemReporter.h"
 #include "app/UpdaterController.h"
 #include "app/Welcome.h"
+#include "editors/FocusOutCommitFilter.h"
+#include "model/DBModelContext.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
-    : m_commands(AppMenuCommands::table(m_registry, [this] { quit(); }))
+    : m_context(context)
+    , m_commands(AppMenuCommands::table(m_registry, [this] { quit(); }))
     // The operational windows come back at the next launch; the others do not.
     , m_restoration({AppWindows::readRequestsWindow, AppWindows::writeRequestsWindow},
                     {AppWindows::readRequestResults, AppWindows::writeRequestPanel}) {
@@ -38,6 +44,7 @@ AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
 }
 
 void AppShell::showStoreProblems(StoreProblemReporter& reporter) {
+    m_reporter = &reporter;
     QObject::connect(&m_registry, &WindowRegistry::windowCreated, &m_registry,
                      [&reporter](QMainWindow* window) {
                          if (qobject_cast<AboutView*>(window) == nullptr &&
@@ -93,6 +100,36 @@ void AppShell::activate() {
 }
 
 void AppShell::quit() {
+    if (m_quitQuestion != nullptr) {
+        WindowRegistry::bringForward(m_quitQuestion->window());
+        return;
+    }
+    // Saved while every window is still open, so that a save that fails
+    // leaves the user where they were, with the question asked there.
+    if (m_context.autosaveEnabled()) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            FocusOutCommitFilter::commitPending(window);
+        }
+        if (m_context.hasChanges()) {
+            if (DBStatus saved = m_context.save(); !saved) {
+                const QString what =
+                    m_reporter != nullptr && !m_reporter->notSavedSummary().isEmpty()
+                        ? m_reporter->notSavedSummary()
+                        : saved.error().description;
+                m_quitQuestion = QuitSaveQuestion::ask(QApplication::activeWindow(), what,
+                                                       [this] { quitNow(); });
+                return;
+            }
+        }
+    }
+    quitNow();
+}
+
+QMessageBox* AppShell::quitQuestion() const {
+    return m_quitQuestion;
+}
+
+void AppShell::quitNow() {
     // Before any window closes: closing them empties the registry.
     m_restoration.record(m_registry);
     AppMenuCommands::quit();

@@ -19,6 +19,7 @@ class DBModelContext;
 
 class ExecutionManager;
 class FirstActivationObserver;
+class QMessageBox;
 class StoreProblemReporter;
 
 // What a launch opens besides the Read Requests chooser. The defaults open
@@ -51,9 +52,13 @@ public:
     // A later launch asked this one to come forward: the last active window,
     // else the notice, else the Read Requests chooser.
     void activate();
-    // Records the windows to restore, then closes every window and ends the
-    // run. The Quit command, and the end of the session.
+    // Saves what the user typed, records the windows to restore, then closes
+    // every window and ends the run. The Quit command, and the end of the
+    // session. When the save fails the user is asked first (QuitSaveQuestion):
+    // quitting anyway loses the edits; staying keeps them on screen.
     void quit();
+    // The question while it is open.
+    QMessageBox* quitQuestion() const;
 
     // The database notice while it is open.
     DatabaseResetNotice* notice() const { return m_notice; }
@@ -62,7 +67,11 @@ public:
 
 private:
     void showNotice();
+    void quitNow();
 
+    DBModelContext& m_context;
+    QPointer<StoreProblemReporter> m_reporter;
+    QPointer<QMessageBox> m_quitQuestion;
     WindowRegistry m_registry;
     std::vector<MenuCommand> m_commands;
     WindowRestoration m_restoration;

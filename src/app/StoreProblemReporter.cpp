@@ -182,12 +182,13 @@ void StoreProblemReporter::saveFailed(const DBSaveFailures& failures) {
         shown << QStringLiteral("%1 more").arg(records.size() - named);
     }
     const bool one = records.size() == 1;
-    const QString text =
-        QStringLiteral("%1 %2 could not be saved: %3. %4")
+    m_notSavedSummary =
+        QStringLiteral("%1 %2 could not be saved: %3.")
             .arg(one ? QStringLiteral("The change to") : QStringLiteral("The changes to"),
-                 listed(shown), reasonText(failures.first().error),
-                 one ? QStringLiteral("It stays on screen and is tried again.")
-                     : QStringLiteral("They stay on screen and are tried again."));
+                 listed(shown), reasonText(failures.first().error));
+    const QString text = m_notSavedSummary + u' ' +
+                         (one ? QStringLiteral("It stays on screen and is tried again.")
+                              : QStringLiteral("They stay on screen and are tried again."));
     if (text != m_notSavedText) {
         m_notSavedText = text;
         emit messagesChanged();
@@ -196,6 +197,7 @@ void StoreProblemReporter::saveFailed(const DBSaveFailures& failures) {
 
 void StoreProblemReporter::saved() {
     m_failures.clear();
+    m_notSavedSummary.clear();
     if (!m_notSavedText.isEmpty()) {
         m_notSavedText.clear();
         emit messagesChanged();

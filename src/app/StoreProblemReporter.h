@@ -37,6 +37,9 @@ public:
     // What the windows show now: the unreadable rows first.
     QList<Message> messages() const;
     void dismiss(Message::Kind kind);
+    // What the last save could not store and why, in one sentence; empty when
+    // it stored everything.
+    QString notSavedSummary() const { return m_notSavedSummary; }
 
     // How a record is named in a message: Request "Pump on", a step of Macro
     // "Start", the settings.
@@ -60,5 +63,6 @@ private:
     bool m_unreadableDismissed = false;
     // The failing records of the last save, with the reason logged for each.
     QHash<const DBEntity*, QString> m_failures;
+    QString m_notSavedSummary;
     QString m_notSavedText;
 };

@@ -15,6 +15,8 @@
 #include "model/DBStoreProblems.h"
 #include "widgets/NoticeBar.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -536,5 +538,98 @@ TEST_F(StoreProblemsTest, TheUnreadableRowsMessageStandsInEveryWindowUntilDismis
     dismiss->click();
     for (QMainWindow* window : {chooser, requests}) {
         EXPECT_FALSE(window->findChild<NoticeBar*>()->isVisible());
+    }
+}
+
+namespace {
+
+// Another program holding the store's write lock, as long as it lives.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const QString& path) {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
+        m_db.setDatabaseName(path);
+        EXPECT_TRUE(m_db.open());
+        EXPECT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    ~WriteLockHolder() {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name());
+    }
+
+private:
+    static QString name() { return QStringLiteral("lock-holder"); }
+    QSqlDatabase m_db;
+};
+
+QPushButton* buttonOf(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text) {
+            return qobject_cast<QPushButton*>(button);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The save at quit fails: before anything closes, the user reads what was not
+// saved and why. Staying keeps the edit on screen and in the windows, and a
+// later quit stores it once the store is free; quitting anyway ends the run
+// without it.
+TEST_F(StoreProblemsTest, ASaveThatFailsAtQuitIsToldAndTheUserChoosesToStayOrQuit) {
+    for (const bool quitAnyway : {false, true}) {
+        SCOPED_TRACE(quitAnyway ? "quit anyway" : "stay, then quit once the store is free");
+        const QString edited = quitAnyway ? QStringLiteral("lost") : QStringLiteral("kept");
+        seed();
+        auto container = openStore();
+        ASSERT_TRUE(container);
+        StoreProblemReporter reporter(*container, log.logger);
+        DBModelContext& ctx = container->mainContext();
+        ctx.setAutosaveEnabled(true);
+        auto engine = makeEngine();
+        AppShell shell(ctx, *engine);
+        shell.showStoreProblems(reporter);
+        QPointer<QMainWindow> window = shell.registry().openWindow(AppWindows::devices);
+        ASSERT_NE(window, nullptr);
+        window->show();
+
+        auto lock = std::make_unique<WriteLockHolder>(path());
+        ctx.fetch<DBModelDevice>().value().first()->setName(edited);
+        shell.quit();
+        QPointer<QMessageBox> question = shell.quitQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_TRUE(question->informativeText().contains(QStringLiteral("could not be saved")));
+        EXPECT_TRUE(question->informativeText().contains(
+            QStringLiteral("another program is using the store")))
+            << question->informativeText().toStdString();
+        EXPECT_TRUE(window != nullptr && window->isVisible()) << "nothing closes before the answer";
+        saveScreenshot(question, QStringLiteral("quit-save-question"));
+        shell.quit();
+        EXPECT_EQ(shell.quitQuestion(), question) << "a second quit asks no second question";
+
+        if (quitAnyway) {
+            buttonOf(question, QStringLiteral("Quit Anyway"))->click();
+            EXPECT_TRUE(waitUntil([&] { return window == nullptr; }));
+            lock.reset();
+            RawStore raw(path());
+            EXPECT_EQ(raw.pk(QStringLiteral("DBModelDevice"), edited), -1);
+            continue;
+        }
+        buttonOf(question, QStringLiteral("Don\u2019t Quit"))->click();
+        EXPECT_TRUE(waitUntil([&] { return question == nullptr; }));
+        runEventsFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(window != nullptr && window->isVisible());
+        EXPECT_TRUE(ctx.hasChanges());
+
+        lock.reset();
+        shell.quit();
+        EXPECT_EQ(shell.quitQuestion(), nullptr);
+        EXPECT_TRUE(waitUntil([&] { return window == nullptr; }));
+        RawStore raw(path());
+        EXPECT_GT(raw.pk(QStringLiteral("DBModelDevice"), edited), 0);
     }
 }
