@@ -64,11 +64,15 @@ StoreProblemReporter::StoreProblemReporter(DBModelContainer& container, FileLogg
     , m_logger(logger) {
     DBStoreProblems& problems = container.problems();
     connect(&problems, &DBStoreProblems::found, this, &StoreProblemReporter::rowProblemFound);
+    connect(&problems, &DBStoreProblems::readFailed, this, &StoreProblemReporter::readFailed);
     DBModelContext& context = container.mainContext();
     connect(&context, &DBModelContext::saveFailed, this, &StoreProblemReporter::saveFailed);
     connect(&context, &DBModelContext::saved, this, &StoreProblemReporter::saved);
     for (const DBRowProblem& problem : problems.problems()) {
         rowProblemFound(problem);
+    }
+    for (const DBError& error : problems.readFailures()) {
+        readFailed(error);
     }
 }
 
@@ -114,6 +118,17 @@ void StoreProblemReporter::rowProblemFound(const DBRowProblem& problem) {
                   : QStringLiteral("A stored link could not be read: ")) +
                  problem.text());
     m_unreadableDismissed = false;
+    emit messagesChanged();
+}
+
+void StoreProblemReporter::readFailed(const DBError& error) {
+    logError(QStringLiteral("fetch"),
+             QStringLiteral("A read of the store failed: %1").arg(error.description));
+    m_readFailedText =
+        QStringLiteral("The store could not be read (%1), so some records may be missing from the "
+                       "windows. The log names the failure.")
+            .arg(error.description);
+    m_readFailedDismissed = false;
     emit messagesChanged();
 }
 
@@ -212,6 +227,9 @@ QList<StoreProblemReporter::Message> StoreProblemReporter::messages() const {
             out.append({Message::Kind::unreadable, unreadable, true});
         }
     }
+    if (!m_readFailedDismissed && !m_readFailedText.isEmpty()) {
+        out.append({Message::Kind::readFailed, m_readFailedText, true});
+    }
     if (!m_notSavedText.isEmpty()) {
         out.append({Message::Kind::notSaved, m_notSavedText, false});
     }
@@ -219,8 +237,10 @@ QList<StoreProblemReporter::Message> StoreProblemReporter::messages() const {
 }
 
 void StoreProblemReporter::dismiss(Message::Kind kind) {
-    if (kind == Message::Kind::unreadable && !m_unreadableDismissed) {
-        m_unreadableDismissed = true;
+    bool& dismissed =
+        kind == Message::Kind::readFailed ? m_readFailedDismissed : m_unreadableDismissed;
+    if (kind != Message::Kind::notSaved && !dismissed) {
+        dismissed = true;
         emit messagesChanged();
     }
 }

@@ -1,9 +1,8 @@
 // Tells the user and the logs what the store could not do this run: rows that
-// could not be read and are left out, links that name a missing row, and
-// changes that could not be saved. Each row or link is logged once; a save
-// failure is logged and shown once per distinct failure (not at every retry)
-// and its message goes with the next save that stores everything. The windows
-// show messages() (StoreNoticeBars).
+// could not be read and are left out, links that name a missing row, reads of
+// the store that failed, and changes that could not be saved. Each row or link is logged once; a
+// save failure is logged and shown once per distinct failure (not at every retry) and its message
+// goes with the next save that stores everything. The windows show messages() (StoreNoticeBars).
 #pragma once
 
 #include "logging/SystemLog.h"
@@ -28,7 +27,7 @@ public:
                          QObject* parent = nullptr);
 
     struct Message {
-        enum class Kind { unreadable, notSaved };
+        enum class Kind { unreadable, readFailed, notSaved };
         Kind kind;
         QString text;
         // The user may put it away (until something new is found).
@@ -52,6 +51,7 @@ signals:
 
 private:
     void rowProblemFound(const DBRowProblem& problem);
+    void readFailed(const DBError& error);
     void saveFailed(const DBSaveFailures& failures);
     void saved();
     void logError(const QString& function, const QString& message) const;
@@ -61,6 +61,9 @@ private:
     const SystemLogger m_systemLog{"AppLogger", "ModbusQuillonApp"};
     QList<DBRowProblem> m_problems;
     bool m_unreadableDismissed = false;
+    // The latest read of the store that failed, as the windows show it.
+    QString m_readFailedText;
+    bool m_readFailedDismissed = false;
     // The failing records of the last save, with the reason logged for each.
     QHash<const DBEntity*, QString> m_failures;
     QString m_notSavedSummary;

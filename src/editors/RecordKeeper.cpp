@@ -38,10 +38,16 @@ bool RecordKeeper::add(std::unique_ptr<DBEntity> record, const QUuid& identifier
     const QString id = logText(identifier);
     log(false, m_texts.addBefore + id);
     DBEntity* inserted = m_context.insert(std::move(record));
+    if (inserted == nullptr) {
+        // Refused by the context (it names a record of another one): nothing
+        // to save, and nothing was added.
+        log(true, m_texts.addFailed + QStringLiteral("the record was refused"));
+        return false;
+    }
     const DBStatus saved = m_saver();
     // A save also stores (or fails to store) other pending changes: what counts
     // here is whether this record was stored.
-    if (!saved && (inserted == nullptr || inserted->hasChanges())) {
+    if (!saved && inserted->hasChanges()) {
         log(true, m_texts.addFailed + saved.error().description);
         return false;
     }

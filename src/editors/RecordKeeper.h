@@ -36,8 +36,8 @@ public:
 
     RecordKeeper(DBModelContext& context, FileLogger& logger, QString component, LogTexts texts);
 
-    // Inserts the new record and saves. False when the save failed (the record
-    // stays inserted).
+    // Inserts the new record and saves. False when the context refused it
+    // (nothing is added) or the save failed (the record stays inserted).
     bool add(std::unique_ptr<DBEntity> record, const QUuid& identifier);
     // Deletes the record with its dependants and saves. False when the save
     // failed (the delete stays pending).

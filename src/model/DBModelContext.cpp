@@ -72,6 +72,14 @@ void DBModelContext::reportProblem(const DBRowProblem& problem) {
     }
 }
 
+DBError DBModelContext::readFailed(const QSqlError& sqlError) {
+    DBError error = DBStore::classify(sqlError, QStringLiteral("Cannot read the store"));
+    if (m_container) {
+        m_container->problems().reportReadFailure(error);
+    }
+    return error;
+}
+
 void DBModelContext::syncGeneration() {
     DBStore* store = openStore();
     if (store == nullptr || store->generation() == m_knownGeneration) {
@@ -106,7 +114,6 @@ void DBModelContext::autosaveNow() {
     }
     DBStatus status = save();
     if (!status) {
-        m_lastError = status.error();
         emit autosaveFailed(status.error());
         // The changes stay pending; try again later.
         if (m_autosave && openStore() != nullptr) {
@@ -200,8 +207,7 @@ DBEntity* DBModelContext::resolveToOne(const DBEntity* owner, int slot) {
     if (target == nullptr) {
         auto loaded = materialize(link.target, QStringLiteral("\"pk\""), s.storedRow);
         if (!loaded) {
-            // Left unresolved: a later read tries again.
-            m_lastError = loaded.error();
+            // Left unresolved (reported where it failed): a later read tries again.
             return nullptr;
         }
         if (loaded.value().isEmpty()) {
@@ -246,10 +252,10 @@ QList<DBEntity*> DBModelContext::toManyMembers(const QList<const DBEntity*>& own
                 DBStoreMapping::info(rel.target).toOne[static_cast<size_t>(rel.inverseSlot)];
             auto loaded =
                 materialize(rel.target, DBStoreMapping::toOneColumn(inverse), owner->m_row);
+            // A failure is reported where it happened; the members already in
+            // memory are still listed, and a later read tries again.
             if (loaded) {
                 m_loadedToMany.insert(key);
-            } else {
-                m_lastError = loaded.error();
             }
         }
     }
@@ -301,13 +307,13 @@ DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint6
     }
     sql += QStringLiteral(" ORDER BY \"pk\"");
     if (!q.prepare(sql)) {
-        return DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+        return readFailed(q.lastError());
     }
     if (!whereColumn.isEmpty()) {
         q.addBindValue(whereRow);
     }
     if (!q.exec()) {
-        return DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+        return readFailed(q.lastError());
     }
     Registry& reg = m_registry[static_cast<size_t>(kind)];
     QList<DBEntity*> out;
@@ -340,7 +346,7 @@ DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint6
         loadedNew = true;
     }
     if (q.lastError().isValid() && !failure) {
-        failure = DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+        failure = readFailed(q.lastError());
     }
     if (loadedNew) {
         emit objectsLoaded(kind);
@@ -502,11 +508,16 @@ DBStatus DBModelContext::save() {
     // SQLite may have rolled the transaction back already.
     std::optional<DBError> abort;
     qint64 lastInsertRow = 0;
-    auto writeOne = [&](DBEntity* object, const QString& what,
+    // A statement that cannot be prepared fails with its own reason (a column
+    // the store lacks), not with the vaguer one of executing it unprepared.
+    auto writeOne = [&](DBEntity* object, const QString& what, const QString& sql,
                         const std::function<void()>& bind) -> bool {
         savepoint.exec(QStringLiteral("SAVEPOINT \"object\""));
-        bind();
-        if (q.exec()) {
+        const bool prepared = q.prepare(sql);
+        if (prepared) {
+            bind();
+        }
+        if (prepared && q.exec()) {
             lastInsertRow = q.lastInsertId().toLongLong();
             q.finish();
             savepoint.exec(QStringLiteral("RELEASE \"object\""));
@@ -553,8 +564,7 @@ DBStatus DBModelContext::save() {
                 fail(object, *problem);
                 continue;
             }
-            const bool stored = writeOne(object, what, [&] {
-                q.prepare(sql);
+            const bool stored = writeOne(object, what, sql, [&] {
                 for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
                     bindLink(object, slot);
                 }
@@ -586,8 +596,7 @@ DBStatus DBModelContext::save() {
             writeOne(object,
                      QStringLiteral("Cannot store the change to the %1")
                          .arg(QLatin1StringView(DBSchemaV1::entityWord(object->m_kind))),
-                     [&] {
-                         q.prepare(DBStoreMapping::updateSql(object->m_kind, columns));
+                     DBStoreMapping::updateSql(object->m_kind, columns), [&] {
                          for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
                              if (columns & (quint64(1) << slot)) {
                                  bindLink(object, slot);
@@ -616,11 +625,9 @@ DBStatus DBModelContext::save() {
             writeOne(object,
                      QStringLiteral("Cannot delete the %1")
                          .arg(QLatin1StringView(DBSchemaV1::entityWord(object->m_kind))),
-                     [&] {
-                         q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
-                                       .arg(DBStoreMapping::info(object->m_kind).table));
-                         q.addBindValue(object->m_row);
-                     });
+                     QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
+                         .arg(DBStoreMapping::info(object->m_kind).table),
+                     [&] { q.addBindValue(object->m_row); });
         if (abort) {
             return rollBack();
         }
@@ -737,10 +744,13 @@ void DBModelContext::reloadObject(DBEntity* object) {
             return *closed;
         }
         QSqlQuery q(store->database());
-        q.prepare(DBStoreMapping::selectSql(object->m_kind) + QStringLiteral(" WHERE \"pk\" = ?"));
+        if (!q.prepare(DBStoreMapping::selectSql(object->m_kind) +
+                       QStringLiteral(" WHERE \"pk\" = ?"))) {
+            return readFailed(q.lastError());
+        }
         q.addBindValue(object->m_row);
         if (!q.exec()) {
-            return DBStore::classify(q.lastError(), QStringLiteral("Cannot read the store"));
+            return readFailed(q.lastError());
         }
         if (!q.next()) {
             return std::unique_ptr<DBEntity>();
@@ -755,7 +765,7 @@ void DBModelContext::reloadObject(DBEntity* object) {
         return fresh;
     }();
     if (!loaded) {
-        m_lastError = loaded.error();
+        // Reported where it failed; the object keeps what it holds.
         return;
     }
     if (!loaded.value()) {

@@ -37,6 +37,7 @@
 #include <optional>
 #include <vector>
 
+class QSqlError;
 class DBModelContainer;
 class DBStore;
 
@@ -104,10 +105,6 @@ public:
     // Automatic saving: a save shortly after a change (coalesced) and at quit.
     bool autosaveEnabled() const { return m_autosave; }
     void setAutosaveEnabled(bool enabled);
-
-    // The last failure of a lazy load behind a relationship getter (which cannot
-    // return one), or of an automatic save.
-    std::optional<DBError> lastError() const { return m_lastError; }
 
 signals:
     // An object was inserted, deleted (also by a cascade) or one of its properties
@@ -178,6 +175,10 @@ private:
     DBStore* openStore(std::optional<DBError>* error = nullptr);
     // Tells the container of a row or a link this context cannot use.
     void reportProblem(const DBRowProblem& problem);
+    // A read of the store failed: tells the container (whose report reaches the
+    // log and the windows, also for the reads behind a relationship getter that
+    // cannot return a failure) and returns the failure for the caller.
+    DBError readFailed(const QSqlError& sqlError);
     // Why the object's links in `links` (bits of DBStoreMapping::columnBit) cannot
     // be stored now; `newRows` holds the objects this save has inserted so far.
     std::optional<DBError> linkProblem(DBEntity* object, quint64 links,
@@ -205,5 +206,4 @@ private:
     bool m_autosave = false;
     int m_autosaveDelayMs = 1000;
     QTimer m_autosaveTimer;
-    std::optional<DBError> m_lastError;
 };

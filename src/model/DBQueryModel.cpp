@@ -120,10 +120,9 @@ void DBQueryModel::rerun(bool repaintAll) {
         m_again = false;
         auto rows = m_context->fetchEntities(m_kind, m_predicate, m_sortBy, m_fetchLimit);
         if (!rows) {
-            m_lastError = rows.error();
+            // The context has reported it; the rows are kept as they were.
             break;
         }
-        m_lastError.reset();
         if (!m_again) {
             applyRows(rows.value());
         }

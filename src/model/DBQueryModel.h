@@ -77,9 +77,6 @@ public:
     int rowOf(const DBEntity* object) const;
     QList<DBEntity*> entities() const { return m_rows; }
 
-    // The failure of the last refresh, if it failed (the rows are then kept as before).
-    std::optional<DBError> lastError() const { return m_lastError; }
-
     // Re-runs the whole query now, for a predicate or sort order that reads
     // something outside the store (a search text). Store changes need no call.
     void refresh();
@@ -120,7 +117,6 @@ private:
     // Row of each object, built when many rows are looked up; cleared whenever
     // the rows change.
     mutable QHash<const DBEntity*, int> m_rowIndex;
-    std::optional<DBError> m_lastError;
     // Set while the rows are being worked on: a change reported meanwhile (a
     // predicate or a view reading rows into the context) makes the query re-run
     // once the work is done.

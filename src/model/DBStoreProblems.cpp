@@ -2,6 +2,8 @@
 
 #include "model/DBSchemaV1.h"
 
+#include <algorithm>
+
 QString DBRowProblem::text() const {
     return QStringLiteral("%1 row %2, column %3, value %4: %5")
         .arg(QLatin1StringView(DBSchemaV1::entityName(entity)))
@@ -29,4 +31,15 @@ qsizetype DBStoreProblems::unreadableRowCount(DBEntityKind entity) const {
     return std::count_if(m_problems.cbegin(), m_problems.cend(), [entity](const DBRowProblem& p) {
         return p.kind == DBRowProblem::Kind::unreadableRow && p.entity == entity;
     });
+}
+
+void DBStoreProblems::reportReadFailure(const DBError& error) {
+    const bool known =
+        std::any_of(m_readFailures.cbegin(), m_readFailures.cend(),
+                    [&error](const DBError& e) { return e.description == error.description; });
+    if (known) {
+        return;
+    }
+    m_readFailures.append(error);
+    emit readFailed(error);
 }

@@ -84,12 +84,20 @@ void report(enumLogLevel level, const QString& message) {
     appLogger().debug(message);
 }
 
-// A stored level text that names no level runs the logger at info.
+// A stored level text that names no level runs the logger at info. A logger
+// that cannot start can only say so in the system log.
 bool configureLogger(const DBModelApp& row) {
     const enumLogLevel level =
         enumLogLevelFromRawValue(row.logLevel()).value_or(enumLogLevel::info);
-    return FileLogger::shared().configure(row.logname(), row.logging(), level, row.logMaxFileSize(),
-                                          row.logRotationCount());
+    const bool configured = FileLogger::shared().configure(
+        row.logname(), row.logging(), level, row.logMaxFileSize(), row.logRotationCount());
+    if (!configured) {
+        appLogger().error(QStringLiteral("Could not start the log file \"%1\": the logs folder "
+                                         "cannot be made or the name is not a plain file name. "
+                                         "Nothing is written to the log file this run.")
+                              .arg(row.logname()));
+    }
+    return configured;
 }
 
 } // namespace
@@ -110,16 +118,17 @@ void initDB(DBModelContainer& container) {
     const DBFetchDescriptor<DBModelApp> settingsFetch{
         .predicate = {}, .sortBy = {}, .fetchLimit = 1};
 
-    // A failed count is taken as "a row exists": the fetch below then decides.
-    // A row that cannot be read is left out of the count, but it exists: a
-    // second settings row and a second set of Functions must not be seeded.
+    // A store that cannot be counted (the failure is reported by the read) may
+    // hold a row: the fetch below then decides. A row that cannot be read is
+    // left out of the count, but it exists: a second settings row and a second
+    // set of Functions must not be seeded.
     const auto counted = context->fetchCount(settingsFetch);
-    const qsizetype count = (counted ? counted.value() : 99) +
-                            container.problems().unreadableRowCount(DBEntityKind::app);
+    const bool mayHoldSettings = !counted || counted.value() > 0 ||
+                                 container.problems().unreadableRowCount(DBEntityKind::app) > 0;
 
     auto newSettings = std::make_unique<DBModelApp>();
 
-    if (count != 0) {
+    if (mayHoldSettings) {
         const auto rows = context->fetch(settingsFetch);
         if (!rows || rows.value().isEmpty()) {
             // The logger stays unconfigured: nothing reaches the log file this run.
@@ -127,15 +136,17 @@ void initDB(DBModelContainer& container) {
             return;
         }
         const DBModelApp& settings = *rows.value().first();
-        configureLogger(settings);
-        report(enumLogLevel::info,
-               QStringLiteral("Initialised logger with - Filename: ") + settings.logname() +
-                   QStringLiteral(", Enable: ") +
-                   (settings.logging() ? QStringLiteral("true") : QStringLiteral("false")) +
-                   QStringLiteral(", Level: ") + settings.logLevel() +
-                   QStringLiteral(", MaxFileSize: ") + QString::number(settings.logMaxFileSize()) +
-                   QStringLiteral(", MaxRotations: ") +
-                   QString::number(settings.logRotationCount()));
+        if (configureLogger(settings)) {
+            report(enumLogLevel::info,
+                   QStringLiteral("Initialised logger with - Filename: ") + settings.logname() +
+                       QStringLiteral(", Enable: ") +
+                       (settings.logging() ? QStringLiteral("true") : QStringLiteral("false")) +
+                       QStringLiteral(", Level: ") + settings.logLevel() +
+                       QStringLiteral(", MaxFileSize: ") +
+                       QString::number(settings.logMaxFileSize()) +
+                       QStringLiteral(", MaxRotations: ") +
+                       QString::number(settings.logRotationCount()));
+        }
         report(enumLogLevel::info,
                QStringLiteral("Database already initialised - No further initialisation required"));
         return;

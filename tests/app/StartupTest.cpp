@@ -684,6 +684,29 @@ TEST_F(StartupTest, SecondLaunchWritesTheLogFileAtTheStoredLevel) {
     }
 }
 
+// A stored log file name the logger cannot use leaves the log file unwritten
+// for the run: the system log says so, and no line claims the logger started.
+TEST_F(StartupTest, ALogFileThatCannotStartIsToldInTheSystemLog) {
+    ASSERT_TRUE(runDriver().ended(0));
+    {
+        const auto container = openStore();
+        ASSERT_TRUE(container);
+        auto context = container->makeContext();
+        context->fetch<DBModelApp>().value().first()->setLogname(QStringLiteral("no/plain"));
+        ASSERT_TRUE(context->save().ok());
+    }
+
+    const Outcome run = runDriver();
+
+    ASSERT_TRUE(run.ended(0)) << run.err.toStdString();
+    EXPECT_EQ(run.syslog().filter(QStringLiteral("error|")),
+              QStringList{QStringLiteral(
+                  "error|[AppLogger/ModbusQuillonApp] Could not start the log file \"no/plain\": "
+                  "the logs folder cannot be made or the name is not a plain file name. Nothing "
+                  "is written to the log file this run.")});
+    EXPECT_EQ(run.syslog().filter(QStringLiteral("Initialised logger")), QStringList{});
+}
+
 TEST_F(StartupTest, SettingsRowThatCannotBeReadOrStoredEndsTheProcess) {
     struct Case {
         const char* name;

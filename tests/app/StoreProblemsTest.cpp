@@ -8,6 +8,7 @@
 #include "app/AppWindows.h"
 #include "app/StoreProblemReporter.h"
 #include "editors/ManagerTestSupport.h"
+#include "editors/SettingsFormRow.h"
 #include "engine/ExecutionManager.h"
 #include "logging/SystemLog.h"
 #include "model/DBListCodec.h"
@@ -631,5 +632,78 @@ TEST_F(StoreProblemsTest, ASaveThatFailsAtQuitIsToldAndTheUserChoosesToStayOrQui
         EXPECT_TRUE(waitUntil([&] { return window == nullptr; }));
         RawStore raw(path());
         EXPECT_GT(raw.pk(QStringLiteral("DBModelDevice"), edited), 0);
+    }
+}
+
+// A read of the store that fails (here: a table another program renamed) is
+// never silent, whichever way it was read: a relationship getter (which has
+// no failure to return), a live query, the settings form's row. It is logged
+// once at error level and shown in the windows; the read itself gives what it
+// can (no target, no rows, the stand-in settings row).
+TEST_F(StoreProblemsTest, AReadOfTheStoreThatFailsIsLoggedAndShown) {
+    struct Case {
+        const char* what;
+        const char* table;
+        // Read before the table goes, so that only the case's read is missing.
+        bool loadOwners;
+        std::function<void(DBModelContext&)> read;
+    };
+    const std::vector<Case> cases{
+        {"a Request's Device", "DBModelDevice", true,
+         [](DBModelContext& ctx) {
+             for (auto* request : ctx.fetch<DBModelRequest>().value()) {
+                 EXPECT_EQ(request->device(), nullptr);
+             }
+         }},
+        {"a Macro's steps", "DBModelMacroRequest", true,
+         [](DBModelContext& ctx) {
+             EXPECT_TRUE(ctx.fetch<DBModelMacro>().value().first()->macrosRequests().isEmpty());
+         }},
+        {"a live query", "DBModelPanel", false,
+         [](DBModelContext& ctx) {
+             EXPECT_TRUE(listed<DBModelPanel>(ctx).isEmpty());
+         }},
+        {"the settings form's row", "DBModelApp", false,
+         [](DBModelContext& ctx) {
+             // A logger of its own: the stand-in row configures it.
+             FileLogger logger;
+             SettingsFormRow row(ctx, logger);
+             EXPECT_FALSE(row.isStored());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.configure(true, enumLogLevel::debug);
+        systemLog->clear();
+        for (const QString& file : {path(), path() + "-wal", path() + "-shm"}) {
+            QFile::remove(file);
+        }
+        seed();
+        auto container = openStore();
+        ASSERT_TRUE(container);
+        StoreProblemReporter reporter(*container, log.logger);
+        DBModelContext& ctx = container->mainContext();
+        if (c.loadOwners) {
+            ASSERT_FALSE(ctx.fetch<DBModelRequest>().value().isEmpty());
+            ASSERT_FALSE(ctx.fetch<DBModelMacro>().value().isEmpty());
+        }
+        {
+            RawStore raw(path());
+            raw.exec({QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"Gone\"")
+                          .arg(QLatin1StringView(c.table))});
+        }
+        c.read(ctx);
+        c.read(ctx); // read again: still one report
+
+        const QStringList errors = fileLogErrors();
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("A read of the store failed: ")));
+        EXPECT_TRUE(errors.first().contains(QLatin1StringView(c.table)))
+            << errors.first().toStdString();
+        EXPECT_EQ(systemLogErrors(), errors);
+        const QStringList shown = messageTexts(reporter);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("The store could not be read (")));
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("some records may be missing")));
     }
 }
