@@ -80,6 +80,6 @@ void AppShell::activate() {
 
 void AppShell::quit() {
     // Before any window closes: closing them empties the registry.
-    m_restoration.record(m_registry);
+    m_restorationKeeper.recordAndStop();
     AppMenuCommands::quit();
 }
