@@ -38,19 +38,30 @@ QStringList keys(WindowRegistry& registry) {
     return open;
 }
 
-// The record as it stands, in the form of keys().
-QStringList recorded() {
+// The record as it stands: each window's key, in the form of keys(), with
+// its geometry.
+QList<std::pair<QString, QByteArray>> record() {
     QSettings settings;
-    QStringList entries;
+    QList<std::pair<QString, QByteArray>> entries;
     const int size = settings.beginReadArray(WindowRestoration::settingsKey);
     for (int index = 0; index < size; ++index) {
         settings.setArrayIndex(index);
         const QString name = settings.value(QStringLiteral("name")).toString();
         const QString value = settings.value(QStringLiteral("value")).toString();
-        entries.append(value.isEmpty() ? name : name + u'=' + value);
+        entries.append({value.isEmpty() ? name : name + u'=' + value,
+                        settings.value(QStringLiteral("geometry")).toByteArray()});
     }
     settings.endArray();
     return entries;
+}
+
+// The keys of the record.
+QStringList recorded() {
+    QStringList keys;
+    for (const auto& entry : record()) {
+        keys.append(entry.first);
+    }
+    return keys;
 }
 
 struct WindowRestorationTest : ::testing::Test {
@@ -168,14 +179,9 @@ TEST_F(WindowRestorationTest, TheRecordFollowsTheWindowsWhileTheProgramRuns) {
         })) << "windows that open";
 
         const auto geometryOf = [](const QString& key) {
-            QSettings settings;
-            const int size = settings.beginReadArray(WindowRestoration::settingsKey);
-            for (int index = 0; index < size; ++index) {
-                settings.setArrayIndex(index);
-                const QString name = settings.value(QStringLiteral("name")).toString();
-                const QString value = settings.value(QStringLiteral("value")).toString();
-                if ((value.isEmpty() ? name : name + u'=' + value) == key) {
-                    return settings.value(QStringLiteral("geometry")).toByteArray();
+            for (const auto& [recordedKey, geometry] : record()) {
+                if (recordedKey == key) {
+                    return geometry;
                 }
             }
             return QByteArray();
