@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSessionManager>
 #include <QSettings>
 
+#include <functional>
 #include <map>
 
 using DBSchemaV1::DBModelRequest;
@@ -248,21 +250,43 @@ TEST_F(WindowRestorationTest, ClosingTheWindowsOneByOneLeavesTheChooserForTheNex
     EXPECT_EQ(keys(shell.registry()), QStringList{AppWindows::readRequestsWindow});
 }
 
-// The session manager asks the program to save what it would lose: the
-// record is written at once, with no change waiting.
-TEST_F(WindowRestorationTest, TheSessionManagersRequestRecordsAtOnce) {
-    AppShell shell(harness.context(), harness.engine());
-    shell.launch();
-    ASSERT_TRUE(waitUntil([&] { return !shell.restorationKeeper().isPending(); }));
-    openResults(shell, requests[0]);
-    ASSERT_TRUE(shell.restorationKeeper().isPending());
-    const QString resultsKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[0]);
-    EXPECT_EQ(recorded(), QStringList{AppWindows::readRequestsWindow}) << "not yet";
+// The session manager asks the program to save what it would lose (XSMP's
+// SaveYourself comes to the application as these signals, with its own
+// session manager): the record is written at once, with no change waiting.
+TEST_F(WindowRestorationTest, TheSessionManagersRequestsRecordAtOnce) {
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "the application's session manager";
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"commitDataRequest (log-out)",
+         [manager] {
+             emit qApp->commitDataRequest(*manager);
+         }},
+        {"saveStateRequest (checkpoint)",
+         [manager] {
+             emit qApp->saveStateRequest(*manager);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove(WindowRestoration::settingsKey);
+        AppShell shell(harness.context(), harness.engine());
+        shell.launch();
+        ASSERT_TRUE(waitUntil([&] { return !shell.restorationKeeper().isPending(); }));
+        openResults(shell, requests[0]);
+        ASSERT_TRUE(shell.restorationKeeper().isPending());
+        const QString resultsKey =
+            AppWindows::readRequestResults + u'=' + resultsValue(requests[0]);
+        EXPECT_EQ(recorded(), QStringList{AppWindows::readRequestsWindow}) << "not yet";
 
-    shell.restorationKeeper().recordNow();
+        c.request();
 
-    EXPECT_FALSE(shell.restorationKeeper().isPending());
-    EXPECT_EQ(recorded(), (QStringList{AppWindows::readRequestsWindow, resultsKey}));
+        EXPECT_FALSE(shell.restorationKeeper().isPending());
+        EXPECT_EQ(recorded(), (QStringList{AppWindows::readRequestsWindow, resultsKey}));
+    }
 }
 
 // Quit records and then closes the windows; their closing changes nothing.
