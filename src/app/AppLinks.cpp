@@ -1,6 +1,6 @@
 #include "app/AppLinks.h"
 
-#include <QDesktopServices>
+#include "app/WebPageOpener.h"
 
 QUrl AppLinks::url(const QString& path) {
     QUrl url;
@@ -11,5 +11,5 @@ QUrl AppLinks::url(const QString& path) {
 }
 
 void AppLinks::open(const QString& path) {
-    QDesktopServices::openUrl(url(path));
+    WebPageOpener::open(url(path));
 }

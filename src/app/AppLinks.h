@@ -24,6 +24,6 @@ public:
 
     // https://<productHost><path>
     static QUrl url(const QString& path);
-    // Opens a page in the user's default browser; the outcome is not awaited.
+    // Opens a page in the user's default browser (WebPageOpener).
     static void open(const QString& path);
 };

@@ -131,6 +131,6 @@ QMessageBox* AppShell::quitQuestion() const {
 
 void AppShell::quitNow() {
     // Before any window closes: closing them empties the registry.
-    m_restoration.record(m_registry);
+    m_restorationKeeper.recordAndStop();
     AppMenuCommands::quit();
 }

@@ -9,6 +9,7 @@
 #include "app/MenuCommand.h"
 #include "app/WindowRegistry.h"
 #include "app/WindowRestoration.h"
+#include "app/WindowRestorationKeeper.h"
 
 #include <QPointer>
 
@@ -60,6 +61,9 @@ public:
     // The question while it is open.
     QMessageBox* quitQuestion() const;
 
+    // Keeps the record of the windows to restore current while the run goes.
+    WindowRestorationKeeper& restorationKeeper() { return m_restorationKeeper; }
+
     // The database notice while it is open.
     DatabaseResetNotice* notice() const { return m_notice; }
     // Set by launch().
@@ -75,6 +79,9 @@ private:
     WindowRegistry m_registry;
     std::vector<MenuCommand> m_commands;
     WindowRestoration m_restoration;
+    // After the registry: it stops watching before the registry deletes the
+    // windows still open.
+    WindowRestorationKeeper m_restorationKeeper{m_registry, m_restoration};
     QPointer<DatabaseResetNotice> m_notice;
     std::unique_ptr<FirstActivationObserver> m_firstActivation;
 };

@@ -101,6 +101,9 @@ void SingleInstance::handOver() {
     handOverDone = false;
     handOverDeadline = new QTimer(this);
     handOverDeadline->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the running instance gets its
+    // whole five seconds.
+    handOverDeadline->setTimerType(Qt::PreciseTimer);
     connect(handOverDeadline, &QTimer::timeout, this, [this] { finishHandOver(false); });
     handOverDeadline->start(handOverTimeoutMs);
     reconnectDelay = new QTimer(this);

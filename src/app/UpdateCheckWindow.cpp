@@ -3,10 +3,10 @@
 #include "app/FixedWidthSizer.h"
 #include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
+#include "app/WebPageOpener.h"
 #include "app/WrappedLabel.h"
 #include "widgets/TextStyles.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +50,7 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     m_pageButton = new QPushButton(QStringLiteral("Open Download Page"), this);
     connect(m_pageButton, &QPushButton::clicked, this, [this] {
         // The page was checked to be an http or https address.
-        QDesktopServices::openUrl(m_page);
+        WebPageOpener::open(m_page);
         close();
     });
     buttons->addWidget(m_pageButton);

@@ -48,17 +48,18 @@ UpdateChecker::~UpdateChecker() {
     cancel();
 }
 
-void UpdateChecker::check(const QUrl& feed) {
+void UpdateChecker::check(const QString& address) {
     cancel();
-    if (feed.isEmpty()) {
+    if (address.isEmpty()) {
         // Reported from the event loop like every other outcome.
         QTimer::singleShot(0, this, [this] {
             report(UpdateCheckResult::failure(QStringLiteral("No update address is set.")));
         });
         return;
     }
+    const QUrl feed(address, QUrl::StrictMode);
     if (!isWebAddress(feed)) {
-        QTimer::singleShot(0, this, [this, address = feed.toString()] {
+        QTimer::singleShot(0, this, [this, address] {
             report(
                 UpdateCheckResult::failure(QStringLiteral("The update address \"") + address +
                                            QStringLiteral("\" is not an http or https address.")));

@@ -33,10 +33,12 @@ public:
     explicit UpdateChecker(QString currentVersion, QObject* parent = nullptr);
     ~UpdateChecker() override;
 
-    // Starts a check of the document at `feed`; finished() follows, at the
-    // earliest from the event loop. A check still running is abandoned
-    // without a report.
-    void check(const QUrl& feed);
+    // Starts a check of the document at `feed`, the address as the user
+    // wrote it (a failure quotes it so); finished() follows, at the earliest
+    // from the event loop. A check still running is abandoned without a
+    // report.
+    void check(const QString& feed);
+    void check(const QUrl& feed) { check(feed.toString()); }
     // Abandons the running check; no report follows.
     void cancel();
     bool isChecking() const { return m_reply != nullptr; }

@@ -42,12 +42,12 @@ UpdaterController::~UpdaterController() {
     delete m_window.data();
 }
 
-QUrl UpdaterController::feedAddress() {
+QString UpdaterController::feedAddress() {
     const QVariant stored = QSettings().value(feedKey);
     if (!stored.isValid()) {
-        return AppLinks::url(AppLinks::updateFeedPath);
+        return AppLinks::url(AppLinks::updateFeedPath).toString();
     }
-    return QUrl(stored.toString().trimmed(), QUrl::StrictMode);
+    return stored.toString().trimmed();
 }
 
 void UpdaterController::checkForUpdates() {

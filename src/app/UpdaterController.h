@@ -11,7 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
+#include <QString>
 
 class QWidget;
 class UpdateChecker;
@@ -35,9 +35,9 @@ public:
     // again only brings its window forward.
     void checkForUpdates();
 
-    // The feed's address: the user default "updateFeedURL", else the
-    // product's own.
-    static QUrl feedAddress();
+    // The feed's address: the user default "updateFeedURL" as written
+    // (without surrounding blanks), else the product's own.
+    static QString feedAddress();
 
     UpdateChecker& checker() const { return *m_checker; }
     // The window of the latest check while it is open.

@@ -72,7 +72,7 @@ void WindowRestoration::record(const WindowRegistry& registry) const {
     settings.beginWriteArray(settingsKey);
     int index = 0;
     for (const WindowRegistry::OpenWindow& open : registry.openWindows()) {
-        if (!isRestorable(open.isGroup, open.name)) {
+        if (!isRestorable(open.isGroup, open.name) || open.window->isHidden()) {
             continue;
         }
         settings.setArrayIndex(index++);
@@ -97,8 +97,6 @@ int WindowRestoration::restore(WindowRegistry& registry) const {
         }
     }
     settings.endArray();
-    settings.remove(settingsKey);
-    settings.sync();
 
     // A window takes its place before it is first shown.
     QByteArray geometry;

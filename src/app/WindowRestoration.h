@@ -1,10 +1,9 @@
-// Brings back at the next launch the windows that were open when the user
-// quit, with their values and their places. The record is taken when the user
-// quits or the session ends, before any window closes, and is used once: the
-// launch that reads it forgets it, so a window the user closes afterwards
-// does not come back. Only the windows and window groups named restorable are
-// recorded. Windows reopen through the registry in the order they were
-// opened, and the one that was active comes forward last.
+// Brings back at the next launch the windows that were open when the
+// program ended, with their values and their places. The record is kept
+// current while the program runs (WindowRestorationKeeper) and taken once
+// more at Quit, before any window closes. Only the windows and window groups
+// named restorable are recorded. Windows reopen through the registry in the
+// order they were opened, and the one that was active comes forward last.
 //
 // Kept in QSettings under "restoredWindows", one entry per window: "kind"
 // ("window" or "group"), "name", "value" (a group window's value), "geometry"
@@ -22,10 +21,12 @@ public:
     WindowRestoration(QStringList restorableWindows, QStringList restorableGroups);
 
     // Records the restorable windows open now in place of any earlier record.
+    // A window closed but not yet deleted is not open.
     void record(const WindowRegistry& registry) const;
-    // Reopens the recorded windows and forgets the record. Entries that cannot
-    // be read, or name a window that is not restorable, are skipped. Returns
-    // the number of windows opened.
+    // Reopens the recorded windows. Entries that cannot be read, or name a
+    // window that is not restorable, are skipped. The record stays until the
+    // next one replaces it, so an end right after the launch still finds it.
+    // Returns the number of windows opened.
     int restore(WindowRegistry& registry) const;
 
 private:

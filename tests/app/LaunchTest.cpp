@@ -113,26 +113,56 @@ TEST_F(LaunchTest, ClosingWelcomeAtFirstStartLeavesTheChooserAndTheProgramRunnin
     EXPECT_EQ(after.open, QStringList{QStringLiteral("ReadRequestsWindow")});
 }
 
-TEST_F(LaunchTest, TheEndOfTheSessionRecordsTheWindowsBeforeClosingThem) {
-    storeWelcome(true);
-    QProcess process;
-    Launch launch = Launch::driver(QStringLiteral("launch"));
-    launch.arguments.append(QStringLiteral("stay"));
-    startProcess(process, launch);
-    for (int i = 0; i < 100 && !process.readAllStandardOutput().contains("done\n"); ++i) {
-        process.waitForReadyRead(100);
+// However the run ends, the record holds the windows open until then: a
+// signal that quits, the Quit event (the session manager's end), or a kill
+// once the record had time to be written.
+TEST_F(LaunchTest, EveryEndOfTheRunLeavesTheOpenWindowsRecorded) {
+    struct Case {
+        const char* name;
+        const char* then; // the driver's way to go on after "done"
+        int signal;       // sent after "done", 0 for none
+        int exitCode;     // -1: killed
+    };
+    const Case cases[] = {
+        {"SIGTERM (log-out)", "stay", SIGTERM, 0},
+        {"Quit event", "quit-event", 0, 0},
+        {"SIGKILL", "stay", SIGKILL, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsFile());
+        storeWelcome(true);
+        QProcess process;
+        Launch launch = Launch::driver(QStringLiteral("launch"));
+        launch.arguments.append(QString::fromLatin1(c.then));
+        startProcess(process, launch);
+        for (int i = 0; i < 100 && !process.readAllStandardOutput().contains("done\n"); ++i) {
+            process.waitForReadyRead(100);
+        }
+        if (c.signal == SIGKILL) {
+            // Nothing runs at a kill: the record must have been written while
+            // the program ran.
+            ASSERT_TRUE(waitUntil([&] {
+                return QSettings(settingsFile(), QSettings::IniFormat)
+                    .contains(QStringLiteral("restoredWindows/size"));
+            }));
+        }
+        if (c.signal != 0) {
+            ASSERT_TRUE(sendSignal(process, c.signal));
+        }
+
+        const Outcome run = finish(process);
+
+        if (c.exitCode >= 0) {
+            EXPECT_TRUE(run.ended(c.exitCode)) << run.err.toStdString();
+        }
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(settings.beginReadArray(QStringLiteral("restoredWindows")), 1)
+            << "the chooser, not the Welcome window";
+        settings.setArrayIndex(0);
+        EXPECT_EQ(settings.value(QStringLiteral("name")).toString(),
+                  QStringLiteral("ReadRequestsWindow"));
     }
-    ASSERT_TRUE(sendSignal(process, SIGTERM));
-
-    const Outcome run = finish(process);
-
-    EXPECT_TRUE(run.ended(0)) << run.err.toStdString();
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    EXPECT_EQ(settings.beginReadArray(QStringLiteral("restoredWindows")), 1)
-        << "the chooser, not the Welcome window";
-    settings.setArrayIndex(0);
-    EXPECT_EQ(settings.value(QStringLiteral("name")).toString(),
-              QStringLiteral("ReadRequestsWindow"));
 }
 
 namespace {

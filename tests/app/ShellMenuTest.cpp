@@ -11,6 +11,8 @@
 #include "app/UpdateCheckWindow.h"
 #include "app/UpdateChecker.h"
 #include "app/UpdaterController.h"
+#include "app/WebPageMessage.h"
+#include "app/WebPageOpener.h"
 #include "logging/AppPaths.h"
 #include "widgets/Symbols.h"
 #include "windows/ReadRequestResultsWindow.h"
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QSettings>
 
 namespace {
@@ -247,6 +251,38 @@ TEST_F(ShellMenuTest, TheHelpItemsOpenTheirPagesInTheBrowser) {
                            QUrl("https://modbusquillon.org/tag/modbus-quillon/"),
                            QUrl("https://modbusquillon.org/support/modbus-quillon/")}));
     EXPECT_EQ(shell.registry().windows().size(), 1) << "no window opens for a web page";
+    EXPECT_EQ(WebPageOpener::message(), nullptr);
+}
+
+// No browser could be opened: the user gets the address to copy, one message
+// for any number of pages, showing the latest.
+TEST_F(ShellMenuTest, WithoutABrowserTheHelpItemsShowTheAddressToCopy) {
+    UrlCapture urls(false);
+    QMenu* help = topMenu(results(), "Help");
+    menuItem(help, QStringLiteral("News"))->trigger();
+    menuItem(help, QStringLiteral("Support"))->trigger();
+
+    WebPageMessage* message = WebPageOpener::message();
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return message->isActiveWindow(); }));
+    EXPECT_EQ(QApplication::topLevelWidgets().count(message), 1);
+    const QString support = QStringLiteral("https://modbusquillon.org/support/modbus-quillon/");
+    QLineEdit* address = message->addressField();
+    EXPECT_EQ(address->text(), support);
+    EXPECT_TRUE(address->isReadOnly());
+    EXPECT_EQ(accessibleNameOf(address), QStringLiteral("Address:"));
+    saveScreenshot(message, QStringLiteral("web-page-message"));
+
+    // As a keyboard user: the address has the focus, selected whole, so
+    // Ctrl+C copies it; Return closes the message.
+    EXPECT_TRUE(address->hasFocus());
+    EXPECT_EQ(address->selectedText(), support);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(address, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), support);
+    QPointer<WebPageMessage> open = message;
+    QTest::keyClick(address, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return open.isNull(); }));
 }
 
 TEST_F(ShellMenuTest, CheckForUpdatesAsksTheOneControllerEachTime) {

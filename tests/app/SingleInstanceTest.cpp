@@ -2,14 +2,19 @@
 // over to the running one and leaves the store alone, racing launches make one
 // instance, a kill at any moment blocks no later launch, and a running instance
 // that does not answer makes the later launch fail with the message.
+#include "app/SingleInstance.h"
 #include "StartupFixture.h"
+#include "app/InstanceLock.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <csignal>
@@ -151,6 +156,42 @@ TEST_F(SingleInstanceTest, InstanceThatDoesNotAnswerEndsTheLaterLaunchWithTheMes
     EXPECT_EQ(run.lastError(),
               QStringLiteral("ModbusQuillon is already running but did not answer"));
     EXPECT_EQ(run.out, QStringList{});
+}
+
+// The later launch's side of the hand-over, in this process: the lock is held
+// here, and the instance it names never answers.
+TEST(SingleInstanceHandOver, AnInstanceThatDoesNotAnswerHasItsWholeFiveSeconds) {
+    struct Case {
+        const char* name;
+        bool listening;
+    };
+    const Case cases[] = {
+        {"stopped: it is connected to but never reads", true},
+        {"not listening (yet)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        InstanceLock running(folder.filePath(QStringLiteral("ModbusQuillon.lock")));
+        ASSERT_EQ(running.tryAcquire(), InstanceLock::Result::acquired);
+        const QString socket = folder.filePath(QStringLiteral("running.socket"));
+        QLocalServer server;
+        if (c.listening) {
+            ASSERT_TRUE(server.listen(socket)) << server.errorString().toStdString();
+        }
+        running.writeNote(QFile::encodeName(socket));
+
+        SingleInstance later(folder.path());
+        ASSERT_EQ(later.claim(), SingleInstance::Claim::otherInstanceRunning);
+        QSignalSpy finished(&later, &SingleInstance::handOverFinished);
+        QElapsedTimer waited;
+        waited.start();
+        later.handOver();
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_GE(waited.elapsed(), 5000) << "gave up before the five seconds";
+    }
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 //                             code 1 to "edited" in the windows' context
 //                             without saving, prints "ready" and runs until
 //                             it quits (SIGTERM quits it as log-out does).
-//   app_StartupDriver launch [close-welcome|stay]
+//   app_StartupDriver launch [close-welcome|stay|quit-event]
 //                             the application's whole launch as the program
 //                             runs it; once a window is active, prints
 //                             "open|<key>" for each open window in the order
@@ -28,7 +28,9 @@
 //                             window and prints the windows again with
 //                             "alive" first, unless closing it ended the run.
 //                             With stay it runs on until it quits (SIGTERM
-//                             quits it as log-out does).
+//                             quits it as log-out does). With quit-event it
+//                             then gets the application's Quit event, as
+//                             when the session manager ends the session.
 //
 // "start" also prints "updater|<created>|<windows>": whether start-up created
 // the update controller, and how many windows existed then.
@@ -103,6 +105,10 @@ int launch(QApplication& qapp, const QByteArray& then) {
         printWindows(shell);
         ProcessOutput::printLine(QStringLiteral("done"));
         if (then == "stay") {
+            return;
+        }
+        if (then == "quit-event") {
+            QCoreApplication::postEvent(&qapp, new QEvent(QEvent::Quit));
             return;
         }
         if (then != "close-welcome") {

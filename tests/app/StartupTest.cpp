@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -399,6 +401,9 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
         QString lead;    // the message on standard error starts with this...
         QString part;    // ...and holds this; no lead: no message
         std::function<void()> expectStore;
+        // The launch ends no sooner (a hand-over waits this long for the
+        // running instance to answer).
+        std::chrono::milliseconds lastsAtLeast{};
     };
     std::vector<Condition> conditions = {
         {"a folder named like the -wal companion",
@@ -470,7 +475,8 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
          {QStringLiteral("handover|failed")},
          {},
          {},
-         markersKept},
+         markersKept,
+         std::chrono::seconds(5)},
         {"a read-only store file",
          chmod(storePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup),
          start,
@@ -599,7 +605,10 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
         ASSERT_TRUE(QFile::copy(markerStore, storePath()));
         c.prepare();
 
+        QElapsedTimer took;
+        took.start();
         const Outcome run = this->run(c.launch);
+        EXPECT_GE(took.elapsed(), c.lastsAtLeast.count());
 
         if (running) {
             stop(*running); // SIGKILL ends a stopped process too

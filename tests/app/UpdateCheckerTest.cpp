@@ -24,7 +24,7 @@ namespace {
 using Outcome = UpdateCheckResult::Outcome;
 
 // Runs one check to its end.
-std::optional<UpdateCheckResult> runCheck(UpdateChecker& checker, const QUrl& feed) {
+std::optional<UpdateCheckResult> runCheck(UpdateChecker& checker, const QString& feed) {
     std::optional<UpdateCheckResult> result;
     int reports = 0;
     const auto connection =
@@ -86,7 +86,7 @@ TEST(UpdateChecker, TheFeedsVersionAgainstTheRunningOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setResponse({.body = c.body});
-        const auto result = runCheck(checker, server.url());
+        const auto result = runCheck(checker, server.url().toString());
         ASSERT_TRUE(result);
         EXPECT_EQ(result->outcome, c.outcome) << result->reason.toStdString();
         EXPECT_EQ(result->latestVersion, c.latest);
@@ -144,23 +144,26 @@ TEST(UpdateChecker, EveryFaultIsAFailureNeverUpToDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setResponse(c.response);
-        EXPECT_TRUE(failedWith(runCheck(checker, server.url()), c.reason));
+        EXPECT_TRUE(failedWith(runCheck(checker, server.url().toString()), c.reason));
     }
 }
 
 TEST(UpdateChecker, AddressesThatCannotBeAskedFail) {
     struct Case {
         const char* name;
-        QUrl feed;
+        QString feed; // as the user wrote it
         QString reason;
     };
     const Case cases[] = {
-        {"no address", QUrl(), "No update address is set."},
-        {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/v.json").arg(unusedLoopbackPort())),
+        {"no address", QString(), "No update address is set."},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/v.json").arg(unusedLoopbackPort()),
          "The update server could not be reached: "},
-        {"a file", QUrl(QStringLiteral("file:///etc/hostname")),
+        {"a file", "file:///etc/hostname",
          "The update address \"file:///etc/hostname\" is not an http or https address."},
-        {"no host", QUrl(QStringLiteral("https:///v.json")), "The update address"},
+        {"no host", "https:///v.json",
+         "The update address \"https:///v.json\" is not an http or https address."},
+        {"not a URL", "not a url at all",
+         "The update address \"not a url at all\" is not an http or https address."},
     };
     UpdateChecker checker(QStringLiteral("1.0.0"));
     for (const Case& c : cases) {
@@ -184,7 +187,7 @@ TEST(UpdateChecker, AServerThatDoesNotFinishInTimeIsCutOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setResponse(c.response);
-        EXPECT_TRUE(failedWith(runCheck(checker, server.url()),
+        EXPECT_TRUE(failedWith(runCheck(checker, server.url().toString()),
                                "The update server did not answer within 1 seconds."));
     }
 }
@@ -264,12 +267,20 @@ TEST_F(ControllerFixture, EachOutcomeInTheWindowOfItsOwn) {
         EXPECT_EQ(window->pageButton()->isVisible(), c.pageButton);
         EXPECT_EQ(window->closeButton()->text(), QStringLiteral("OK"));
         EXPECT_EQ(window->width(), UpdateCheckWindow::fixedWidth);
-        for (QLabel* label : window->findChildren<QLabel*>()) {
-            if (label->isVisible() && label->wordWrap()) {
-                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
-                    << label->text().toStdString();
+        // Every wrapped line shows whole, once the window has laid itself out
+        // (a loaded machine may take a while).
+        const auto clipped = [window] {
+            QStringList texts;
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->wordWrap() &&
+                    label->height() < label->heightForWidth(label->width())) {
+                    texts.append(label->text());
+                }
             }
-        }
+            return texts;
+        };
+        EXPECT_TRUE(waitUntil([&] { return clipped().isEmpty(); }))
+            << clipped().join(u'|').toStdString();
         saveScreenshot(window, QString::fromLatin1(c.screenshot));
     }
     EXPECT_EQ(controller.checksStarted(), 3);
@@ -327,11 +338,13 @@ TEST(UpdaterControllerFeed, TheUserDefaultNamesTheFeedElseTheProductsSite) {
     AppPaths::setApplicationName();
     QSettings settings;
     settings.remove(UpdaterController::feedKey);
-    EXPECT_EQ(
-        UpdaterController::feedAddress(),
-        QUrl(QStringLiteral("https://modbusquillon.org/zelkra/apps/modbusquillon/version.json")));
+    EXPECT_EQ(UpdaterController::feedAddress(),
+              QStringLiteral("https://modbusquillon.org/zelkra/apps/modbusquillon/version.json"));
     settings.setValue(UpdaterController::feedKey, QStringLiteral(" http://127.0.0.1:8/v.json "));
-    EXPECT_EQ(UpdaterController::feedAddress(), QUrl(QStringLiteral("http://127.0.0.1:8/v.json")));
+    EXPECT_EQ(UpdaterController::feedAddress(), QStringLiteral("http://127.0.0.1:8/v.json"));
+    settings.setValue(UpdaterController::feedKey, QStringLiteral("not a url at all"));
+    EXPECT_EQ(UpdaterController::feedAddress(), QStringLiteral("not a url at all"))
+        << "the checker quotes what the user wrote";
     settings.setValue(UpdaterController::feedKey, QString());
     EXPECT_TRUE(UpdaterController::feedAddress().isEmpty()) << "an emptied address checks nothing";
     settings.remove(UpdaterController::feedKey);

@@ -1,33 +1,29 @@
 // Captures the addresses the application hands to the browser, so tests see
-// them and no browser starts. Holds the http and https schemes while it lives.
+// them and no browser starts. Holds the browser while it lives.
 //
 //     UrlCapture urls;
 //     ... trigger "User Guide" ...
 //     EXPECT_EQ(urls.opened, QList<QUrl>{QUrl("https://...")});
 #pragma once
 
-#include <QDesktopServices>
+#include "app/WebPageOpener.h"
+
 #include <QList>
-#include <QObject>
 #include <QUrl>
 
-class UrlCapture : public QObject {
-    Q_OBJECT
-
+class UrlCapture {
 public:
-    UrlCapture() {
-        for (const char* scheme : {"http", "https"}) {
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-        }
+    // `opens`: whether the captured pages count as opened; when not, the
+    // application shows its message instead.
+    explicit UrlCapture(bool opens = true) {
+        WebPageOpener::setBrowser([this, opens](const QUrl& page) {
+            opened.append(page);
+            return opens;
+        });
     }
-    ~UrlCapture() override {
-        for (const char* scheme : {"http", "https"}) {
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        }
-    }
+    ~UrlCapture() { WebPageOpener::setBrowser({}); }
+    UrlCapture(const UrlCapture&) = delete;
+    UrlCapture& operator=(const UrlCapture&) = delete;
 
     QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
 };

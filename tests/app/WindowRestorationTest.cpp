@@ -1,6 +1,7 @@
 // Window restoration: what Quit records and the next launch reopens, with
-// each window's value and place, and what a launch does with a record it
-// cannot read.
+// each window's value and place; the record kept current while the program
+// runs, so that an end which records nothing still finds it; and what a
+// launch does with a record it cannot read.
 #include "app/WindowRestoration.h"
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSessionManager>
 #include <QSettings>
 
+#include <functional>
 #include <map>
 
 using DBSchemaV1::DBModelRequest;
@@ -35,6 +38,32 @@ QStringList keys(WindowRegistry& registry) {
         open.append(window.isGroup ? window.name + u'=' + window.value : window.name);
     }
     return open;
+}
+
+// The record as it stands: each window's key, in the form of keys(), with
+// its geometry.
+QList<std::pair<QString, QByteArray>> record() {
+    QSettings settings;
+    QList<std::pair<QString, QByteArray>> entries;
+    const int size = settings.beginReadArray(WindowRestoration::settingsKey);
+    for (int index = 0; index < size; ++index) {
+        settings.setArrayIndex(index);
+        const QString name = settings.value(QStringLiteral("name")).toString();
+        const QString value = settings.value(QStringLiteral("value")).toString();
+        entries.append({value.isEmpty() ? name : name + u'=' + value,
+                        settings.value(QStringLiteral("geometry")).toByteArray()});
+    }
+    settings.endArray();
+    return entries;
+}
+
+// The keys of the record.
+QStringList recorded() {
+    QStringList keys;
+    for (const auto& entry : record()) {
+        keys.append(entry.first);
+    }
+    return keys;
 }
 
 struct WindowRestorationTest : ::testing::Test {
@@ -128,7 +157,75 @@ TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThe
     }
 }
 
-TEST_F(WindowRestorationTest, TheRecordIsUsedOnce) {
+// Nothing runs at a kill -9 or when the display goes away: what was open
+// then must already be in the record.
+TEST_F(WindowRestorationTest, TheRecordFollowsTheWindowsWhileTheProgramRuns) {
+    const QString firstKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[0]);
+    const QString secondKey = AppWindows::readRequestResults + u'=' + resultsValue(requests[1]);
+    const QString panelKey = AppWindows::writeRequestPanel + u'=' + panelValue;
+    const QString chooser = AppWindows::readRequestsWindow;
+    std::map<QString, QRect> places;
+    {
+        AppShell shell(harness.context(), harness.engine());
+        shell.launch();
+        EXPECT_TRUE(waitUntil([&] { return recorded() == QStringList{chooser}; }))
+            << "the launch's own windows";
+
+        QMainWindow* first = openResults(shell, requests[0]);
+        QMainWindow* second = openResults(shell, requests[1]);
+        QMainWindow* panel =
+            shell.registry().openGroupWindow(AppWindows::writeRequestPanel, panelValue);
+        shell.registry().openWindow(AppWindows::about);
+        EXPECT_TRUE(waitUntil([&] {
+            return recorded() == QStringList{chooser, firstKey, secondKey, panelKey};
+        })) << "windows that open";
+
+        const auto geometryOf = [](const QString& key) {
+            for (const auto& [recordedKey, geometry] : record()) {
+                if (recordedKey == key) {
+                    return geometry;
+                }
+            }
+            return QByteArray();
+        };
+        // Away from the screen's top edge, where restoring moves a window
+        // down to keep its title bar reachable.
+        first->move(60, 400);
+        second->move(640, 120);
+        second->resize(480, 280);
+        panel->setGeometry(QRect(300, 500, 600, 420));
+        EXPECT_TRUE(waitUntil([&] {
+            return geometryOf(firstKey) == first->saveGeometry() &&
+                   geometryOf(secondKey) == second->saveGeometry() &&
+                   geometryOf(panelKey) == panel->saveGeometry();
+        })) << "windows that move or change size";
+
+        shell.registry().window(chooser)->close();
+        EXPECT_TRUE(waitUntil([&] {
+            return recorded() == QStringList{firstKey, secondKey, panelKey};
+        })) << "a window that closes";
+
+        ASSERT_TRUE(waitUntil([&] { return !shell.restorationKeeper().isPending(); }));
+        for (const auto& open : shell.registry().openWindows()) {
+            places[open.isGroup ? open.name + u'=' + open.value : open.name] =
+                open.window->geometry();
+        }
+        // The run ends here without Quit, as at a kill: the shell's windows go
+        // as the program's memory would.
+    }
+    ASSERT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+
+    AppShell shell(harness.context(), harness.engine());
+    shell.launch({.restoreWindows = true});
+    EXPECT_EQ(keys(shell.registry()), (QStringList{firstKey, secondKey, panelKey}));
+    for (const auto& open : shell.registry().openWindows()) {
+        const QString key = open.isGroup ? open.name + u'=' + open.value : open.name;
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(open.window->geometry(), places[key]);
+    }
+}
+
+TEST_F(WindowRestorationTest, ClosingTheWindowsOneByOneLeavesTheChooserForTheNextLaunch) {
     {
         AppShell shell(harness.context(), harness.engine());
         shell.launch();
@@ -138,12 +235,71 @@ TEST_F(WindowRestorationTest, TheRecordIsUsedOnce) {
     {
         AppShell shell(harness.context(), harness.engine());
         shell.launch({.restoreWindows = true});
-        EXPECT_EQ(shell.registry().openWindows().size(), 2);
-        // The run then ends without Quit: the user closed its last window.
+        ASSERT_EQ(shell.registry().openWindows().size(), 2);
+        // The user closes them, the results window first; the chooser's is
+        // the last window, which ends the program.
+        for (QMainWindow* window : shell.registry().windows()) {
+            window->close();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(waitUntil([&] { return shell.registry().windows().isEmpty(); }));
+        EXPECT_TRUE(waitUntil([] { return recorded().isEmpty(); }));
     }
     AppShell shell(harness.context(), harness.engine());
     shell.launch({.restoreWindows = true});
     EXPECT_EQ(keys(shell.registry()), QStringList{AppWindows::readRequestsWindow});
+}
+
+// The session manager asks the program to save what it would lose (XSMP's
+// SaveYourself comes to the application as these signals, with its own
+// session manager): the record is written at once, with no change waiting.
+TEST_F(WindowRestorationTest, TheSessionManagersRequestsRecordAtOnce) {
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "the application's session manager";
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"commitDataRequest (log-out)",
+         [manager] {
+             emit qApp->commitDataRequest(*manager);
+         }},
+        {"saveStateRequest (checkpoint)",
+         [manager] {
+             emit qApp->saveStateRequest(*manager);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove(WindowRestoration::settingsKey);
+        AppShell shell(harness.context(), harness.engine());
+        shell.launch();
+        ASSERT_TRUE(waitUntil([&] { return !shell.restorationKeeper().isPending(); }));
+        openResults(shell, requests[0]);
+        ASSERT_TRUE(shell.restorationKeeper().isPending());
+        const QString resultsKey =
+            AppWindows::readRequestResults + u'=' + resultsValue(requests[0]);
+        EXPECT_EQ(recorded(), QStringList{AppWindows::readRequestsWindow}) << "not yet";
+
+        c.request();
+
+        EXPECT_FALSE(shell.restorationKeeper().isPending());
+        EXPECT_EQ(recorded(), (QStringList{AppWindows::readRequestsWindow, resultsKey}));
+    }
+}
+
+// Quit records and then closes the windows; their closing changes nothing.
+TEST_F(WindowRestorationTest, WindowsClosedByQuitStayInTheRecord) {
+    AppShell shell(harness.context(), harness.engine());
+    shell.launch();
+    openResults(shell, requests[0]);
+    shell.quit();
+    ASSERT_TRUE(waitUntil([&] { return shell.registry().windows().isEmpty(); }));
+    runEventsFor(WindowRestorationKeeper::delay * 2);
+    EXPECT_EQ(recorded(),
+              (QStringList{AppWindows::readRequestsWindow,
+                           AppWindows::readRequestResults + u'=' + resultsValue(requests[0])}));
 }
 
 TEST_F(WindowRestorationTest, UnreadableEntriesAreSkippedAndAGoneRequestShowsNotFound) {
@@ -193,6 +349,8 @@ TEST_F(WindowRestorationTest, UnreadableEntriesAreSkippedAndAGoneRequestShowsNot
     ASSERT_NE(notFound, nullptr);
     EXPECT_TRUE(notFound->isVisible());
     EXPECT_EQ(notFound->title(), QStringLiteral("Request Not Found"));
-    EXPECT_FALSE(QSettings().contains(WindowRestoration::settingsKey + QStringLiteral("/size")));
+    EXPECT_TRUE(waitUntil([&gone] {
+        return recorded() == QStringList{AppWindows::readRequestResults + u'=' + gone};
+    })) << "the record holds what opened";
     EXPECT_EQ(server.connectionCount(), 0u);
 }

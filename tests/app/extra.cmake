@@ -11,13 +11,6 @@ foreach(test_source IN LISTS tests)
     add_dependencies(app_${test_name} app_StartupDriver modbusquillon)
 endforeach()
 
-# Test helpers with signals or slots, compiled by moc into every app test.
-foreach(test_source IN LISTS tests)
-    get_filename_component(test_name ${test_source} NAME_WE)
-    target_sources(app_${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/UrlCapture.h)
-    set_target_properties(app_${test_name} PROPERTIES AUTOMOC ON)
-endforeach()
-
 # The installed desktop entry and icon, when the validator is there.
 find_program(MQ_DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(MQ_DESKTOP_FILE_VALIDATE)

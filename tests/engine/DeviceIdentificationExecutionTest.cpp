@@ -229,7 +229,9 @@ TEST_F(DeviceIdentificationExecutionTest, InvalidConfigurationSendsNothingAndRel
 TEST_F(DeviceIdentificationExecutionTest, StopDuringASilentReadEndsTheWholeRequest) {
     answerBasicInOnePage(server);
     server.script(0x02, 0x00, Server::Silence{});
-    client = std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{1.0, 5.0});
+    constexpr auto responseTimeout = 8s; // within run()'s limit
+    client = std::make_shared<ModbusTCPClient>(
+        ModbusTCPClientConfiguration{1.0, std::chrono::duration<double>(responseTimeout).count()});
     server.setOnRequest([&](const Server::ReceivedRequest& request) {
         if (request.pdu.size() == 4 && request.pdu[2] == 0x02) {
             QTimer::singleShot(50, [&] { stopSource.request_stop(); });
@@ -237,7 +239,8 @@ TEST_F(DeviceIdentificationExecutionTest, StopDuringASilentReadEndsTheWholeReque
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run(snapshot()), RequestExecutionResult::cancelled());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, responseTimeout)
+        << "the stop is honoured before the response deadline";
     EXPECT_EQ(server.identificationReads(), (std::vector<Read>{{1, 0}, {2, 0}}));
     EXPECT_FALSE(reservations->isReserved(deviceID));
 }

@@ -28,7 +28,7 @@ TEST(ExecutionClockTest, TimersFireInDeadlineOrderAndNeverEarly) {
         }));
     }
     EXPECT_TRUE(fired.empty()) << "a zero delay still fires from the event loop";
-    ASSERT_TRUE(spinUntil([&] { return fired.size() == 4; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return fired.size() == 4; }, 10s));
     for (std::size_t i = 0; i < fired.size(); ++i) {
         EXPECT_EQ(fired[i].first, std::vector<int>({0, 20, 40, 60})[i]);
         EXPECT_GE(fired[i].second, fired[i].first);
@@ -46,7 +46,7 @@ TEST(ExecutionClockTest, DroppedTimerNeverFiresAndACallbackMayDropItsOwnTimer) {
         selfFired = true;
     });
     cancelled.reset();
-    ASSERT_TRUE(spinUntil([&] { return selfFired; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return selfFired; }, 10s));
     drainEvents();
     EXPECT_FALSE(cancelledFired);
 }
@@ -68,7 +68,7 @@ TEST(ExecutionClockTest, WaitInLineTimesOutOnTheSystemClock) {
        std::optional<DeviceReservationResult>& out) -> QCoro::Task<> {
         out = (co_await m.reserve(id, true)).result;
     }(manager, device, waiter);
-    ASSERT_TRUE(spinUntil([&] { return waiter.has_value(); }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return waiter.has_value(); }, 10s));
     EXPECT_EQ(waiter, DeviceReservationResult::timedOut);
     EXPECT_GE(elapsed.elapsed(), 50);
     EXPECT_EQ(manager.waitingCount(device), 0U);

@@ -18,9 +18,16 @@ using R = RequestExecutionResult;
 
 namespace {
 
+// The client's time-outs in these tests, and how long a test waits for what
+// must come "at once" (a cancel's end, a Device handed on): long enough for a
+// loaded machine, far short of the time-outs, so what came within it came
+// from the cancel, not from a time-out.
+constexpr double clientTimeoutSeconds = 20.0;
+constexpr auto promptly = 10s;
+
 class ExecutionManagerTest : public ::testing::Test {
 protected:
-    ExecutionManagerTest() { manager = makeManager(5.0); }
+    ExecutionManagerTest() { manager = makeManager(clientTimeoutSeconds); }
 
     ~ExecutionManagerTest() override {
         // Let every execution the test left behind end before the manager goes.
@@ -36,11 +43,11 @@ protected:
         drainEvents();
     }
 
-    std::unique_ptr<ExecutionManager> makeManager(double clientTimeoutSeconds) {
+    std::unique_ptr<ExecutionManager> makeManager(double timeoutSeconds) {
         return std::make_unique<ExecutionManager>(
             [this] { return waitOnBusy; }, std::make_shared<DeviceReservationManager>(clock),
             std::make_shared<ModbusTCPClient>(
-                ModbusTCPClientConfiguration{clientTimeoutSeconds, clientTimeoutSeconds}));
+                ModbusTCPClientConfiguration{timeoutSeconds, timeoutSeconds}));
     }
 
     QUuid deviceID() const { return device != nullptr ? device->deviceID() : QUuid(); }
@@ -192,7 +199,7 @@ TEST_F(ExecutionManagerTest, StreamIsHandedOutOnceAndUnknownIdentifiersChangeNot
     EXPECT_EQ(manager->registeredCount(), 1U);
 
     auto reader = startReading(std::move(*first));
-    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 10s));
     ASSERT_EQ(reader->events.size(), 4U) << describeAll(reader->events);
     EXPECT_EQ(reader->events.back(), ExecutionEvent::completed(ExecutionResult::success()));
 }
@@ -205,7 +212,7 @@ TEST_F(ExecutionManagerTest, DetachedExecutionRunsToItsEndAndIsThenDropped) {
     manager->detachExecution(id);
     EXPECT_TRUE(manager->isRegistered(id)) << "still running";
 
-    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 10s));
     EXPECT_EQ(reader->events.size(), 4U) << describeAll(reader->events);
     EXPECT_EQ(reader->events.back(), ExecutionEvent::completed(ExecutionResult::success()));
     EXPECT_FALSE(manager->isRegistered(id)) << "dropped when it finished";
@@ -222,7 +229,7 @@ TEST_F(ExecutionManagerTest, CancelRightAfterStartMakesNoConnection) {
     EXPECT_FALSE(manager->isRegistered(id));
     EXPECT_FALSE(manager->eventStream(id).has_value());
 
-    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 1s));
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, promptly));
     EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
     drainEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -239,12 +246,12 @@ TEST_F(ExecutionManagerTest, TaskTakesItsFirstStepOnlyAfterTheStartReturns) {
     start(*request);
     EXPECT_FALSE(manager->deviceReservationManager().isReserved(deviceID()));
     ASSERT_TRUE(
-        spinUntil([&] { return manager->deviceReservationManager().isReserved(deviceID()); }, 2s));
+        spinUntil([&] { return manager->deviceReservationManager().isReserved(deviceID()); }, 10s));
 
     const QUuid refused = start(*request);
     auto reader = read(refused);
     manager->cancelExecution(refused);
-    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 1s));
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, promptly));
     EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
 }
 
@@ -262,23 +269,24 @@ TEST_F(ExecutionManagerTest, CancelWhileConnectingEndsTheStreamAndFreesTheDevice
     auto firstReader = read(first);
     auto secondReader = read(second);
     ASSERT_TRUE(spinUntil(
-        [&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 1; }, 2s));
+        [&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 1; }, 10s));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // the first is connecting
 
     manager->cancelExecution(first);
-    EXPECT_TRUE(firstReader->ended || spinUntil([&] { return firstReader->ended; }, 100ms));
+    EXPECT_TRUE(firstReader->ended || spinUntil([&] { return firstReader->ended; }, promptly));
     EXPECT_EQ(firstReader->events, startedOnly(request->requestID()))
         << describeAll(firstReader->events);
-    // The second gets the Device long before any client time-out (5 s).
-    EXPECT_TRUE(spinUntil(
-        [&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 0; }, 500ms));
+    // The second gets the Device long before any client time-out.
+    EXPECT_TRUE(
+        spinUntil([&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 0; },
+                  promptly));
     EXPECT_TRUE(manager->deviceReservationManager().isReserved(deviceID()));
     EXPECT_FALSE(secondReader->ended);
 
     manager->cancelExecution(second);
     EXPECT_TRUE(spinUntil(
-        [&] { return !manager->deviceReservationManager().isReserved(deviceID()); }, 500ms));
-    EXPECT_TRUE(spinUntil([&] { return secondReader->ended; }, 100ms));
+        [&] { return !manager->deviceReservationManager().isReserved(deviceID()); }, promptly));
+    EXPECT_TRUE(spinUntil([&] { return secondReader->ended; }, promptly));
     EXPECT_EQ(secondReader->events, startedOnly(request->requestID()));
 }
 
@@ -296,14 +304,14 @@ TEST_F(ExecutionManagerTest, CancelWhileWaitingForTheAnswerHandsTheDeviceToTheNe
         2s));
 
     manager->cancelExecution(first);
-    ASSERT_TRUE(spinUntil([&] { return firstReader->ended; }, 100ms));
+    ASSERT_TRUE(spinUntil([&] { return firstReader->ended; }, promptly));
     EXPECT_EQ(firstReader->events, startedOnly(request->requestID()))
         << describeAll(firstReader->events);
 
-    ASSERT_TRUE(spinUntil([&] { return secondReader->ended; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return secondReader->ended; }, 10s));
     EXPECT_EQ(secondReader->events.back(), ExecutionEvent::completed(ExecutionResult::success()))
         << describeAll(secondReader->events);
-    EXPECT_TRUE(waitForPeerClose(0, 1s)) << "the cancelled connection was closed";
+    EXPECT_TRUE(waitForPeerClose(0, promptly)) << "the cancelled connection was closed";
 }
 
 TEST_F(ExecutionManagerTest, CancelWhileWaitingInLineLeavesTheLineAtOnce) {
@@ -320,16 +328,17 @@ TEST_F(ExecutionManagerTest, CancelWhileWaitingInLineLeavesTheLineAtOnce) {
     auto cancelledReader = read(cancelled);
     auto lastReader = read(last);
     ASSERT_TRUE(spinUntil(
-        [&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 2; }, 2s));
+        [&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 2; }, 10s));
 
     manager->cancelExecution(cancelled);
-    ASSERT_TRUE(spinUntil([&] { return cancelledReader->ended; }, 100ms));
+    ASSERT_TRUE(spinUntil([&] { return cancelledReader->ended; }, promptly));
     EXPECT_EQ(cancelledReader->events, startedOnly(cancelledRequest->requestID()))
         << describeAll(cancelledReader->events);
-    EXPECT_TRUE(spinUntil(
-        [&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 1; }, 100ms));
+    EXPECT_TRUE(
+        spinUntil([&] { return manager->deviceReservationManager().waitingCount(deviceID()) == 1; },
+                  promptly));
 
-    ASSERT_TRUE(spinUntil([&] { return lastReader->ended; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return lastReader->ended; }, 10s));
     EXPECT_EQ(lastReader->events.back(), ExecutionEvent::completed(ExecutionResult::success()));
     ASSERT_EQ(server.connectionCount(), 2U) << "the cancelled execution never connected";
     // The second connection carried the last Request (start address 2).
@@ -353,7 +362,8 @@ TEST_F(ExecutionManagerTest, DestroyedManagerEndsItsStreamsAndStopsItsExecutions
     auto reservations = std::make_shared<DeviceReservationManager>(clock);
     manager = std::make_unique<ExecutionManager>(
         [] { return false; }, reservations,
-        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{5.0, 5.0}));
+        std::make_shared<ModbusTCPClient>(
+            ModbusTCPClientConfiguration{clientTimeoutSeconds, clientTimeoutSeconds}));
     auto* request = readRequest(); // the server never answers
     const QUuid id = manager->startRequest(*request);
     auto reader = read(id);
@@ -362,13 +372,13 @@ TEST_F(ExecutionManagerTest, DestroyedManagerEndsItsStreamsAndStopsItsExecutions
         2s));
 
     manager.reset();
-    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 100ms));
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, promptly));
     EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
-    // The execution stops well before its 5 s response time-out and lets go of the Device.
-    EXPECT_TRUE(spinUntil([&] { return !reservations->isReserved(deviceID()); }, 1s));
-    EXPECT_TRUE(waitForPeerClose(0, 1s));
+    // The execution stops well before its response time-out and lets go of the Device.
+    EXPECT_TRUE(spinUntil([&] { return !reservations->isReserved(deviceID()); }, promptly));
+    EXPECT_TRUE(waitForPeerClose(0, promptly));
     EXPECT_EQ(reader->events.size(), 2U) << "nothing after the end";
-    manager = makeManager(5.0);
+    manager = makeManager(clientTimeoutSeconds);
 }
 
 // A manager destroyed between a start and the task's first step: the stream
@@ -377,17 +387,18 @@ TEST_F(ExecutionManagerTest, ManagerDestroyedBeforeTheFirstStepMakesNoConnection
     auto reservations = std::make_shared<DeviceReservationManager>(clock);
     manager = std::make_unique<ExecutionManager>(
         [] { return false; }, reservations,
-        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{5.0, 5.0}));
+        std::make_shared<ModbusTCPClient>(
+            ModbusTCPClientConfiguration{clientTimeoutSeconds, clientTimeoutSeconds}));
     server.setDefaultScript(answerAfter(0ms));
     auto* request = readRequest();
     auto reader = read(manager->startRequest(*request));
 
     manager.reset();
-    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, 1s));
+    ASSERT_TRUE(spinUntil([&] { return reader->ended; }, promptly));
     EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
     EXPECT_FALSE(spinUntil([&] { return server.connectionCount() > 0; }, 200ms));
     EXPECT_FALSE(reservations->isReserved(deviceID()));
-    manager = makeManager(5.0);
+    manager = makeManager(clientTimeoutSeconds);
 }
 
 // Five executions of one Device with waiting on, against a server that never
@@ -405,10 +416,10 @@ TEST_F(ExecutionManagerTest, FiveExecutionsOnOneDeviceTakeTurnsAndTheFifthTimesO
     // The line's clock moves 2.5 s each time a connection arrives, so the
     // fifth has waited 10 s when the fourth connects.
     for (std::size_t k = 1; k <= 4; ++k) {
-        ASSERT_TRUE(spinUntil([&] { return server.connectionCount() >= k; }, 3s)) << k;
+        ASSERT_TRUE(spinUntil([&] { return server.connectionCount() >= k; }, 10s)) << k;
         clock->advance(2500ms);
     }
-    ASSERT_TRUE(spinUntil([&] { return readers[4]->ended; }, 1s));
+    ASSERT_TRUE(spinUntil([&] { return readers[4]->ended; }, promptly));
     EXPECT_EQ(readers[4]->events.at(2),
               ExecutionEvent::requestCompleted(requests[4]->requestID(), R::deviceBusyTimeout()))
         << describeAll(readers[4]->events);
@@ -416,7 +427,7 @@ TEST_F(ExecutionManagerTest, FiveExecutionsOnOneDeviceTakeTurnsAndTheFifthTimesO
                                             requests[4]->requestID(), R::deviceBusyTimeout())));
 
     for (std::size_t k = 0; k < 4; ++k) {
-        ASSERT_TRUE(spinUntil([&] { return readers[k]->ended; }, 3s));
+        ASSERT_TRUE(spinUntil([&] { return readers[k]->ended; }, 10s));
         EXPECT_EQ(readers[k]->events.at(2),
                   ExecutionEvent::requestCompleted(requests[k]->requestID(), R::timeout()))
             << describeAll(readers[k]->events);

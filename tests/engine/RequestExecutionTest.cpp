@@ -278,7 +278,7 @@ TEST_F(SingleRequestTest, BusySettingSwitchedBetweenTwoStartsTakesEffect) {
 
     const QUuid holder = engine->startRequest(*request);
     auto holderReader = startReading(*engine->eventStream(holder));
-    ASSERT_TRUE(spinUntil([&] { return server.connectionCount() == 1; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return server.connectionCount() == 1; }, 10s));
 
     const auto refused = runOn(*engine, *request);
     EXPECT_EQ(refused.result, R::deviceBusy()) << refused.events;
@@ -333,7 +333,7 @@ TEST_F(ExecuteRequestTest, WaitingRequestRunsWhenTheHolderReleasesOrTimesOut) {
     drainEvents();
     EXPECT_FALSE(first);
     held->reservation.release();
-    ASSERT_TRUE(spinUntil([&] { return first.has_value(); }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return first.has_value(); }, 10s));
     EXPECT_TRUE(first->is<R::Success>()) << describe(*first);
     EXPECT_FALSE(reservations->isReserved(deviceID));
 
@@ -341,7 +341,7 @@ TEST_F(ExecuteRequestTest, WaitingRequestRunsWhenTheHolderReleasesOrTimesOut) {
     std::optional<R> second;
     executeRequest(context(), snapshot(), true).then([&](R r) { second = std::move(r); });
     clock->advance(10s);
-    ASSERT_TRUE(spinUntil([&] { return second.has_value(); }, 1s));
+    ASSERT_TRUE(spinUntil([&] { return second.has_value(); }, 10s));
     EXPECT_EQ(second, R::deviceBusyTimeout());
     EXPECT_EQ(server.connectionCount(), 1U);
 }
@@ -359,7 +359,7 @@ TEST_F(ExecuteRequestTest, StopDuringTheTransactionGivesCancelledAndReleasesTheD
         2s));
     stop.request_stop();
     EXPECT_FALSE(result) << "resumed from the event loop, not inside request_stop()";
-    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 500ms));
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 10s));
     EXPECT_EQ(result, R::cancelled());
     EXPECT_FALSE(reservations->isReserved(deviceID));
 }

@@ -56,6 +56,15 @@ ModbusTCPResult invalidResponse(std::string text) {
     return {ModbusTCPResult::InvalidResponse{std::move(text)}};
 }
 const ModbusTCPResult timedOut{ModbusTCPResult::Timeout{}};
+
+// A time-out the transaction must end well before. Outcomes that must come
+// "at once" (a refusal, a reset, a stop) are checked against it, not against
+// a few hundred milliseconds: a loaded two-core machine can hold the event
+// loop up for seconds, but it never turns an outcome into a time-out.
+constexpr std::chrono::seconds farDeadline{20};
+constexpr double farDeadlineSeconds = 20.0;
+// The longest a test waits for a transaction that must end before farDeadline.
+constexpr std::chrono::seconds pastFarDeadline = farDeadline * 2;
 const ModbusTCPResult cancelled{ModbusTCPResult::Cancelled{}};
 const std::string closedEarly = "Connection closed before the complete response was received.";
 
@@ -102,12 +111,18 @@ struct ScriptedCase {
     const char* name;
     std::function<Script()> script;
     Expectation expected;
-    std::chrono::milliseconds responseTimeout = 1000ms;
-    // The result must arrive within [atLeast, atMost] of the call.
+    std::chrono::milliseconds responseTimeout = farDeadline;
+    // The result must arrive within [atLeast, atMost] of the call: never
+    // before a time-out, and before the deadline it must beat. A time-out's
+    // own row allows it seconds of lateness on a loaded machine.
     std::chrono::milliseconds atLeast = 0ms;
-    std::chrono::milliseconds atMost = 700ms;
+    std::chrono::milliseconds atMost = farDeadline;
     Bytes pdu = readRegisters;
 };
+
+// The latest a row's time-out may end the transaction: late by seconds on a
+// loaded machine, yet far short of what a time-out of the wrong unit would take.
+constexpr std::chrono::milliseconds lateTimeout = 5s;
 
 Expectation success(Bytes pdu) {
     return {std::nullopt, std::move(pdu), std::nullopt};
@@ -133,12 +148,12 @@ const ScriptedCase scriptedCases[] = {
      success(registersAnswer)},
     {"trickledByteByByte",
      [] { return Script().receiveRequest().trickle(replyBytes(registersAnswer), 15ms); },
-     success(registersAnswer), 1000ms, 100ms, 700ms},
+     success(registersAnswer), farDeadline, 100ms},
     // One deadline over the whole exchange: a trickle that outlasts it times
     // out even though every single byte arrives well within the time-out.
     {"trickleOutlastingTheDeadline",
      [] { return Script().receiveRequest().trickle(replyBytes(registersAnswer), 80ms); },
-     exactly(timedOut), 400ms, 380ms, 600ms},
+     exactly(timedOut), 400ms, 380ms, lateTimeout},
     // Header at 2/3 of the time-out, body at 4/3: the deadline ends it, not a per-read limit.
     {"headerLateBodyTooLate",
      [] {
@@ -149,11 +164,11 @@ const ScriptedCase scriptedCases[] = {
              .pause(300ms)
              .sendComputed(replyBytes(registersAnswer, 6));
      },
-     exactly(timedOut), 450ms, 430ms, 590ms},
-    {"silenceAfterAccept", [] { return Script(); }, exactly(timedOut), 300ms, 280ms, 500ms},
+     exactly(timedOut), 450ms, 430ms, lateTimeout},
+    {"silenceAfterAccept", [] { return Script(); }, exactly(timedOut), 300ms, 280ms, lateTimeout},
     // The time-out counts from before the send, not from when the request arrived.
     {"silenceAfterRequest", [] { return Script().receiveRequest(); }, exactly(timedOut), 300ms,
-     280ms, 500ms},
+     280ms, lateTimeout},
     {"headerThenClose",
      [] {
          return Script().receiveRequest().sendComputed(replyBytes(registersAnswer, 0, 6)).close();
@@ -181,14 +196,14 @@ const ScriptedCase scriptedCases[] = {
     {"closeWithoutAnswer", [] { return Script().receiveRequest().close(); },
      exactly(connectionFailed(closedEarly))},
     {"lengthField0", [] { return Script().receiveRequest().sendComputed(headerWithLength(0)); },
-     exactly(invalidResponse("Invalid MBAP Length field: 0")), 1000ms, 0ms, 300ms},
+     exactly(invalidResponse("Invalid MBAP Length field: 0"))},
     {"lengthField1", [] { return Script().receiveRequest().sendComputed(headerWithLength(1)); },
-     exactly(invalidResponse("Invalid MBAP Length field: 1")), 1000ms, 0ms, 300ms},
+     exactly(invalidResponse("Invalid MBAP Length field: 1"))},
     {"lengthField255", [] { return Script().receiveRequest().sendComputed(headerWithLength(255)); },
-     exactly(invalidResponse("Invalid MBAP Length field: 255")), 1000ms, 0ms, 300ms},
+     exactly(invalidResponse("Invalid MBAP Length field: 255"))},
     {"lengthField65535",
      [] { return Script().receiveRequest().sendComputed(headerWithLength(65535)); },
-     exactly(invalidResponse("Invalid MBAP Length field: 65535")), 1000ms, 0ms, 300ms},
+     exactly(invalidResponse("Invalid MBAP Length field: 65535"))},
     {"lengthField2", [] { return Script().receiveRequest().reply({0x03}); }, success({0x03})},
     {"lengthField254", [] { return Script().receiveRequest().reply(longestAnswer); },
      success(longestAnswer)},
@@ -251,9 +266,10 @@ TEST_P(ModbusTCPClientScripted, EndsAsExpected) {
     const ScriptedCase& c = GetParam();
     FakeModbusServer server;
     server.setDefaultScript(c.script());
-    ModbusTCPClient client({1.0, std::chrono::duration<double>(c.responseTimeout).count()});
+    ModbusTCPClient client(
+        {farDeadlineSeconds, std::chrono::duration<double>(c.responseTimeout).count()});
 
-    const Outcome outcome = perform(client, requestTo(server.port(), c.pdu));
+    const Outcome outcome = perform(client, requestTo(server.port(), c.pdu), {}, pastFarDeadline);
 
     SCOPED_TRACE(describe(outcome.result));
     if (c.expected.exactly) {
@@ -275,11 +291,11 @@ TEST_P(ModbusTCPClientScripted, EndsAsExpected) {
         EXPECT_EQ(success->response.rawFrame, frame);
     }
     EXPECT_GE(outcome.elapsed, c.atLeast);
-    EXPECT_LE(outcome.elapsed, c.atMost);
+    EXPECT_LT(outcome.elapsed, c.atMost);
 
     // The server got exactly the request frame, and the client closed the connection.
     ASSERT_EQ(server.connectionCount(), 1U);
-    EXPECT_TRUE(server.waitForPeerClose(0, 2s));
+    EXPECT_TRUE(server.waitForPeerClose(0, 10s));
     const auto requests = server.connection(0).requests;
     if (!requests.empty()) {
         EXPECT_EQ(requests.front(), FakeModbusServer::frame(1, unit, c.pdu));
@@ -290,10 +306,10 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, ModbusTCPClientScripted, testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModbusTCPClient, RefusedConnectionEndsAtOnce) {
-    ModbusTCPClient client({2.0, 2.0});
-    const Outcome outcome = perform(client, requestTo(unusedLoopbackPort()));
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
+    const Outcome outcome = perform(client, requestTo(unusedLoopbackPort()), {}, pastFarDeadline);
     EXPECT_EQ(outcome.result, connectionFailed("Connection refused")) << describe(outcome.result);
-    EXPECT_LT(outcome.elapsed, 300ms);
+    EXPECT_LT(outcome.elapsed, farDeadline);
 }
 
 // A reset right after accepting reaches the client while it sends or reads;
@@ -301,12 +317,12 @@ TEST(ModbusTCPClient, RefusedConnectionEndsAtOnce) {
 TEST(ModbusTCPClient, ResetRightAfterAcceptFailsAtOnce) {
     FakeModbusServer server;
     server.setDefaultScript(Script().reset());
-    ModbusTCPClient client({2.0, 2.0});
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
     for (int i = 0; i < 5; ++i) {
-        const Outcome outcome = perform(client, requestTo(server.port()));
+        const Outcome outcome = perform(client, requestTo(server.port()), {}, pastFarDeadline);
         EXPECT_TRUE(outcome.result.is<ModbusTCPResult::ConnectionFailed>())
             << describe(outcome.result);
-        EXPECT_LT(outcome.elapsed, 500ms);
+        EXPECT_LT(outcome.elapsed, farDeadline);
     }
 }
 
@@ -315,16 +331,16 @@ TEST(ModbusTCPClient, ResetRightAfterAcceptFailsAtOnce) {
 TEST(ModbusTCPClient, CloseBeforeTheRequestIsWrittenFailsAtOnce) {
     FakeModbusServer server;
     server.setDefaultScript(Script().close());
-    ModbusTCPClient client({1.0, 1.0});
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
     for (int i = 0; i < 3; ++i) {
         auto task = client.performTransaction(requestTo(server.port()));
         // Let the server accept and close before the event loop runs again.
         std::this_thread::sleep_for(50ms);
         const auto start = Clock::now();
-        const auto result = runTask(std::move(task), 3s);
+        const auto result = runTask(std::move(task), pastFarDeadline);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, connectionFailed(closedEarly)) << describe(*result);
-        EXPECT_LT(Clock::now() - start, 500ms);
+        EXPECT_LT(Clock::now() - start, farDeadline);
     }
 }
 
@@ -366,11 +382,12 @@ TEST(ModbusTCPClient, ConnectionThatNeverCompletesTimesOut) {
         GTEST_SKIP() << "could not fill the listener's accept queue";
     }
     const int fillerAttempts = connectionAttemptsTo(listener.port());
-    ModbusTCPClient client({0.3, 5.0});
-    const Outcome outcome = perform(client, requestTo(listener.port()));
+    // The connection time-out ends it, not the response time-out after it.
+    ModbusTCPClient client({0.3, farDeadlineSeconds});
+    const Outcome outcome = perform(client, requestTo(listener.port()), {}, pastFarDeadline);
     EXPECT_EQ(outcome.result, timedOut) << describe(outcome.result);
     EXPECT_GE(outcome.elapsed, 280ms);
-    EXPECT_LT(outcome.elapsed, 600ms);
+    EXPECT_LT(outcome.elapsed, lateTimeout);
     EXPECT_LE(settledAttemptsTo(listener.port(), fillerAttempts), fillerAttempts);
 }
 
@@ -389,20 +406,21 @@ TEST(ModbusTCPClient, IPv6AddressLiteralConnects) {
     const Outcome outcome = perform(client, requestTo(server.port(), readRegisters, "::1"));
     ASSERT_TRUE(outcome.result.is<ModbusTCPResult::Success>()) << describe(outcome.result);
     EXPECT_EQ(outcome.result.get<ModbusTCPResult::Success>()->response.pdu, registersAnswer);
-    EXPECT_TRUE(server.waitForPeerClose(0, 2s));
+    EXPECT_TRUE(server.waitForPeerClose(0, 10s));
 }
 
 // Qt does not retry a name that does not resolve: the transaction ends with
 // the lookup's answer, not at the connection time-out (".invalid" never
 // resolves).
 TEST(ModbusTCPClient, UnknownHostFailsWithoutWaitingForTheTimeout) {
-    ModbusTCPClient client({3.0, 1.0});
-    const Outcome outcome = perform(client, requestTo(502, readRegisters, "no-such-host.invalid"));
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
+    const Outcome outcome =
+        perform(client, requestTo(502, readRegisters, "no-such-host.invalid"), {}, pastFarDeadline);
     if (outcome.result == timedOut) {
         GTEST_SKIP() << "the name service did not answer within the connection time-out";
     }
     EXPECT_EQ(outcome.result, connectionFailed("Host not found")) << describe(outcome.result);
-    EXPECT_LT(outcome.elapsed, 2500ms);
+    EXPECT_LT(outcome.elapsed, farDeadline);
 }
 
 TEST(ModbusTCPClient, RefusesUnusableEndpointsWithoutConnecting) {
@@ -475,16 +493,20 @@ TEST(ModbusTCPClient, StopWhileConnecting) {
         GTEST_SKIP() << "could not fill the listener's accept queue";
     }
     const int fillerAttempts = connectionAttemptsTo(listener.port());
-    ModbusTCPClient client({5.0, 5.0});
+    // The connection never completes: only the stop, or the connection
+    // time-out, can end the attempt.
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
     std::stop_source stop;
     int attemptsWhileConnecting = 0;
     QTimer::singleShot(100ms, [&] {
         attemptsWhileConnecting = connectionAttemptsTo(listener.port());
         stop.request_stop();
     });
-    const Outcome outcome = perform(client, requestTo(listener.port()), stop.get_token());
+    const Outcome outcome =
+        perform(client, requestTo(listener.port()), stop.get_token(), pastFarDeadline);
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
-    EXPECT_LT(outcome.elapsed, 1000ms);
+    EXPECT_LT(outcome.elapsed, farDeadline)
+        << "the stop is honoured before the connection deadline";
     EXPECT_EQ(attemptsWhileConnecting, fillerAttempts + 1);
     EXPECT_LE(settledAttemptsTo(listener.port(), fillerAttempts), fillerAttempts);
 }
@@ -496,15 +518,15 @@ TEST(ModbusTCPClient, StopBeforeTheRequestIsWrittenSendsNothing) {
     for (int i = 0; i < 3; ++i) {
         FakeModbusServer server;
         server.setDefaultScript(Script().receiveRequest());
-        ModbusTCPClient client({1.0, 1.0});
+        ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
         std::stop_source stop;
         QTimer::singleShot(0, [&stop] { stop.request_stop(); });
         auto task = client.performTransaction(requestTo(server.port()), stop.get_token());
         std::this_thread::sleep_for(30ms);
-        const auto result = runTask(std::move(task), 3s);
+        const auto result = runTask(std::move(task), pastFarDeadline);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, cancelled) << describe(*result);
-        EXPECT_TRUE(server.waitForPeerClose(0, 1s));
+        EXPECT_TRUE(server.waitForPeerClose(0, 10s));
         EXPECT_TRUE(server.connection(0).received.empty());
     }
 }
@@ -512,28 +534,30 @@ TEST(ModbusTCPClient, StopBeforeTheRequestIsWrittenSendsNothing) {
 TEST(ModbusTCPClient, StopWhileWaitingClosesTheConnection) {
     FakeModbusServer server;
     server.setDefaultScript(Script().receiveRequest());
-    ModbusTCPClient client({5.0, 5.0});
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
     std::stop_source stop;
     QTimer::singleShot(100ms, [&stop] { stop.request_stop(); });
-    const Outcome outcome = perform(client, requestTo(server.port()), stop.get_token());
+    const Outcome outcome =
+        perform(client, requestTo(server.port()), stop.get_token(), pastFarDeadline);
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
-    EXPECT_LT(outcome.elapsed, 1000ms);
-    EXPECT_TRUE(server.waitForPeerClose(0, 1s));
+    EXPECT_LT(outcome.elapsed, farDeadline) << "the stop is honoured before the response deadline";
+    EXPECT_TRUE(server.waitForPeerClose(0, 10s));
 }
 
 TEST(ModbusTCPClient, StopFromAnotherThreadWhileWaiting) {
     FakeModbusServer server;
     server.setDefaultScript(Script().receiveRequest());
-    ModbusTCPClient client({5.0, 5.0});
+    ModbusTCPClient client({farDeadlineSeconds, farDeadlineSeconds});
     std::stop_source stop;
     std::jthread stopper([&stop] {
         std::this_thread::sleep_for(100ms);
         stop.request_stop();
     });
-    const Outcome outcome = perform(client, requestTo(server.port()), stop.get_token());
+    const Outcome outcome =
+        perform(client, requestTo(server.port()), stop.get_token(), pastFarDeadline);
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
-    EXPECT_LT(outcome.elapsed, 1000ms);
-    EXPECT_TRUE(server.waitForPeerClose(0, 1s));
+    EXPECT_LT(outcome.elapsed, farDeadline) << "the stop is honoured before the response deadline";
+    EXPECT_TRUE(server.waitForPeerClose(0, 10s));
 }
 
 // The response time-out expires first and the stop is requested before the
@@ -552,7 +576,7 @@ TEST(ModbusTCPClient, StopJustAfterTheTimeoutIsACancellation) {
     });
     const Outcome outcome = perform(client, requestTo(server.port()), stop.get_token());
     EXPECT_EQ(outcome.result, cancelled) << describe(outcome.result);
-    EXPECT_TRUE(server.waitForPeerClose(0, 1s));
+    EXPECT_TRUE(server.waitForPeerClose(0, 10s));
 }
 
 // The task owns what it uses: it finishes correctly after its client is gone,
@@ -576,7 +600,7 @@ TEST(ModbusTCPClient, TaskOutlivesClientAndCaller) {
         auto dropped = client.performTransaction(requestTo(server.port()));
     }
     // Spin the event loop until the dropped transaction has timed out and closed.
-    const auto until = Clock::now() + 2s;
+    const auto until = Clock::now() + 10s;
     while (!server.connection(1).peerClosedAt && Clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

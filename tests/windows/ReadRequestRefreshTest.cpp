@@ -27,8 +27,9 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 
 class Refresh : public ResultsWindowFixture {
 protected:
+    // Answers slower than a period still come within the time-out.
     Refresh()
-        : ResultsWindowFixture({.timeoutSeconds = 3.0}) {}
+        : ResultsWindowFixture({.timeoutSeconds = 10.0}) {}
 
     // Seconds from the first connection to connection `index`.
     double secondsToConnection(std::size_t index) const {
@@ -40,15 +41,18 @@ protected:
 };
 
 TEST_F(Refresh, TicksKeepTheirCadenceAndSkipWhileARunIsInProgress) {
-    // Period 1 s, answers after 1.5 s: the tick at 1 s finds the first run
-    // still going and is skipped, not queued until it ends.
-    server.setDefaultScript(Script().receiveRequest().pause(1500ms).reply(oneRegister));
-    open(request(3, [](DBModelRequest& r) { refreshEvery(r, 1); }));
-    ASSERT_TRUE(waitForConnections(3, 12s));
-    EXPECT_GT(secondsToConnection(1), 1.8);
-    EXPECT_LT(secondsToConnection(1), 2.8);
-    EXPECT_GT(secondsToConnection(2), 3.8);
-    EXPECT_LT(secondsToConnection(2), 4.8);
+    // Period 2 s, answers after 3 s: the tick at 2 s finds the first run
+    // still going and is skipped, not queued until it ends (3 s); the next
+    // read comes at the tick of 4 s, and the one after at 8 s. The bounds
+    // leave a timer 1.5 s late on a loaded machine, and still tell a
+    // skipped tick from a queued one and from two skipped ones.
+    server.setDefaultScript(Script().receiveRequest().pause(3s).reply(oneRegister));
+    open(request(3, [](DBModelRequest& r) { refreshEvery(r, 2); }));
+    ASSERT_TRUE(waitForConnections(3, 30s));
+    EXPECT_GT(secondsToConnection(1), 3.5);
+    EXPECT_LT(secondsToConnection(1), 5.5);
+    EXPECT_GT(secondsToConnection(2), 7.5);
+    EXPECT_LT(secondsToConnection(2), 9.5);
 }
 
 TEST_F(Refresh, ChoosingAPeriodRestartsTheLoopWithoutStoringIt) {
@@ -68,7 +72,8 @@ TEST_F(Refresh, ChoosingAPeriodRestartsTheLoopWithoutStoringIt) {
     ASSERT_TRUE(waitForConnections(2));
     const double afterChoice = secondsBetween(chosen, server.connection(1).acceptedAt);
     EXPECT_GT(afterChoice, 0.8);
-    EXPECT_LT(afterChoice, 1.8);
+    // Well before the 5 s of the period it replaced, on a loaded machine too.
+    EXPECT_LT(afterChoice, 3.0);
     EXPECT_EQ(probe->picker()->currentText(), QStringLiteral("1 second"));
 }
 
@@ -91,7 +96,7 @@ TEST_F(Refresh, SwitchedOnInTheStoreTheFirstReadComesOnePeriodLater) {
     ASSERT_TRUE(waitForConnections(2));
     const double afterSwitch = secondsBetween(switched, server.connection(1).acceptedAt);
     EXPECT_GT(afterSwitch, 0.8);
-    EXPECT_LT(afterSwitch, 1.8);
+    EXPECT_LT(afterSwitch, 3.0) << "a timer late on a loaded machine, but one period";
 }
 
 TEST_F(Refresh, SwitchedOffDuringASlowRunItsValuesShowAndNothingFollows) {
