@@ -545,24 +545,13 @@ TEST_F(StoreProblemsTest, TheUnreadableRowsMessageStandsInEveryWindowUntilDismis
 namespace {
 
 // Another program holding the store's write lock, as long as it lives.
-class WriteLockHolder {
+class WriteLockHolder : public RawStore {
 public:
-    explicit WriteLockHolder(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        m_db.setDatabaseName(path);
-        EXPECT_TRUE(m_db.open());
-        EXPECT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    explicit WriteLockHolder(const QString& path)
+        : RawStore(path) {
+        exec({QStringLiteral("BEGIN IMMEDIATE")});
     }
-    ~WriteLockHolder() {
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name());
-    }
-
-private:
-    static QString name() { return QStringLiteral("lock-holder"); }
-    QSqlDatabase m_db;
+    ~WriteLockHolder() { exec({QStringLiteral("ROLLBACK")}); }
 };
 
 QPushButton* buttonOf(QMessageBox* box, const QString& text) {
