@@ -19,6 +19,7 @@
 
 #include "support/DeviceIdentificationFakeServer.h"
 #include "support/EngineHarness.h"
+#include "support/ScreenFit.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,6 @@ using Server = DeviceIdentificationFakeServer;
 
 namespace {
 
-QRect availableScreen() {
-    return QGuiApplication::primaryScreen()->availableGeometry();
-}
-
 // "800x600": the screen, for the screenshots' names.
 QString screenName() {
     const QSize size = QGuiApplication::primaryScreen()->geometry().size();
@@ -59,115 +56,6 @@ QString screenName() {
 void saveShot(QWidget* window, const QString& name) {
     EXPECT_FALSE(saveScreenshot(window, QStringLiteral("screen-fit-%1-%2").arg(screenName(), name))
                      .isEmpty());
-}
-
-// What a user reads or works: a label with text, a button, a field, a picker,
-// a list, a text.
-bool isControl(const QWidget* widget) {
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return !label->text().isEmpty();
-    }
-    if (qobject_cast<const QScrollBar*>(widget) != nullptr) {
-        return false;
-    }
-    return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
-           qobject_cast<const QLineEdit*>(widget) != nullptr ||
-           qobject_cast<const QComboBox*>(widget) != nullptr ||
-           qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
-           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
-           qobject_cast<const QTextEdit*>(widget) != nullptr;
-}
-
-// The part of a control that is a piece of another one (a picker's list, a
-// field's clear button) goes with it.
-bool isPartOfControl(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* p = widget->parentWidget(); p != nullptr && p != window;
-         p = p->parentWidget()) {
-        if (qobject_cast<const QComboBox*>(p) != nullptr ||
-            qobject_cast<const QLineEdit*>(p) != nullptr) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
-    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
-}
-
-// Whether the user can bring all of `widget` into view: it is as high as
-// its wrapped text needs, and lies inside its window or inside the content
-// of a scroll area whose scroll bars reach every part of that content (and
-// the scroll area is itself in reach).
-bool reachable(const QWidget* widget, const QWidget* window) {
-    if (widget->hasHeightForWidth() && widget->height() < widget->heightForWidth(widget->width())) {
-        return false; // its last lines are cut
-    }
-    for (const QWidget* p = widget->parentWidget(); p != nullptr && p != window;
-         p = p->parentWidget()) {
-        const auto* area = qobject_cast<const QScrollArea*>(p);
-        if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(widget)) {
-            continue;
-        }
-        const QWidget* content = area->widget();
-        if (!content->rect().contains(rectIn(widget, content))) {
-            return false;
-        }
-        const QWidget* viewport = area->viewport();
-        const int hiddenWidth = content->width() - viewport->width();
-        const int hiddenHeight = content->height() - viewport->height();
-        const QScrollBar* across = area->horizontalScrollBar();
-        const QScrollBar* down = area->verticalScrollBar();
-        const int acrossRange = across->isVisible() ? across->maximum() - across->minimum() : 0;
-        const int downRange = down->isVisible() ? down->maximum() - down->minimum() : 0;
-        if (hiddenWidth > acrossRange || hiddenHeight > downRange) {
-            return false;
-        }
-        return reachable(area, window);
-    }
-    return window->rect().contains(rectIn(widget, window));
-}
-
-// The controls of `window` that the user cannot bring into view.
-QStringList unreachableControls(QWidget* window) {
-    QStringList out;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(window) || !isControl(widget) || isPartOfControl(widget, window)) {
-            continue;
-        }
-        if (!reachable(widget, window)) {
-            QString name = widget->metaObject()->className();
-            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-                name += QStringLiteral(" \"%1\"").arg(label->text().left(30));
-            } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-                name += QStringLiteral(" \"%1\"").arg(button->text());
-            }
-            if (!widget->accessibleName().isEmpty()) {
-                name += QStringLiteral(" [%1]").arg(widget->accessibleName());
-            }
-            out.append(name + QStringLiteral(" at ") +
-                       QStringLiteral("%1,%2 %3x%4")
-                           .arg(rectIn(widget, window).x())
-                           .arg(rectIn(widget, window).y())
-                           .arg(widget->width())
-                           .arg(widget->height()));
-        }
-    }
-    return out;
-}
-
-// The window as it stands on the screen: no wider and no taller than the
-// screen's free area, and every control in reach.
-void expectFitsTheScreen(QWidget* window) {
-    const QRect screen = availableScreen();
-    const QRect frame = window->frameGeometry();
-    EXPECT_LE(frame.width(), screen.width()) << "a window wider than the screen";
-    EXPECT_LE(frame.height(), screen.height()) << "a window taller than the screen";
-    EXPECT_LE(window->minimumSizeHint().width(), screen.width());
-    EXPECT_LE(window->minimumWidth(), screen.width());
-    // An X server settles a window's size later than the offscreen platform.
-    waitUntil([window] { return unreachableControls(window).isEmpty(); }, std::chrono::seconds(3));
-    EXPECT_EQ(unreachableControls(window), QStringList());
 }
 
 // Lets layouts settle after a change of content or size.

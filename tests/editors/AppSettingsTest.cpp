@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "editors/GeneralView.h"
 #include "editors/SupportView.h"
+#include "support/ScreenFit.h"
 #include "support/WidgetTestSupport.h"
 #include "widgets/WrappingText.h"
 
@@ -87,6 +88,9 @@ TEST_F(AppSettingsTest, EachFormShowsTheRowAsItIsWhenSelected) {
     }));
 }
 
+// The window in each of its states, at its smallest and larger: it fits the
+// screen and shows every control whole, and switching logging off greys the
+// logging rows out as drawn.
 TEST_F(AppSettingsTest, Screenshots) {
     startLogging();
     row->setWaitOnModbusDeviceBusy(true);
@@ -98,23 +102,42 @@ TEST_F(AppSettingsTest, Screenshots) {
     AppSettings window(context(), logger);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    expectShowsWhole(&window);
     EXPECT_FALSE(saveScreenshot(&window, "settings-general").isEmpty());
+    // A logging row's label: its text as drawn, in the enabled and the greyed-out colour.
+    const auto* sizeLabel = findByAccessibleName<QLabel>(
+        window.categoryView(), QStringLiteral("Maximum log size (MBytes):"));
+    ASSERT_NE(sizeLabel, nullptr);
+    const QRect sizeLabelRect = rectIn(sizeLabel, &window);
+    const QColor text = sizeLabel->palette().color(QPalette::Active, QPalette::WindowText);
+    const QColor greyed = sizeLabel->palette().color(QPalette::Disabled, QPalette::WindowText);
+    ASSERT_NE(text, greyed);
+    EXPECT_GT(pixelsNear(window.grab().toImage(), sizeLabelRect, text, 8), 10);
 
     row->setLogging(false);
+    expectShowsWhole(&window);
+    const QImage loggingOff = window.grab().toImage();
+    EXPECT_EQ(pixelsNear(loggingOff, sizeLabelRect, text, 8), 0) << "the label is not greyed out";
+    EXPECT_GT(pixelsNear(loggingOff, sizeLabelRect, greyed, 8), 10);
     EXPECT_FALSE(saveScreenshot(&window, "settings-general-logging-off").isEmpty());
 
     window.setSelectedOption(QStringLiteral("Support"));
     runEventsFor(std::chrono::milliseconds(50));
+    expectShowsWhole(&window);
     EXPECT_FALSE(saveScreenshot(&window, "settings-support").isEmpty());
 
     window.setSelectedOption(std::nullopt);
+    expectShowsWhole(&window);
     EXPECT_FALSE(saveScreenshot(&window, "settings-no-category").isEmpty());
 
     window.setSelectedOption(QStringLiteral("General"));
     window.resize(window.minimumSizeHint());
     runEventsFor(std::chrono::milliseconds(50));
+    expectShowsWhole(&window);
     EXPECT_FALSE(saveScreenshot(&window, "settings-general-smallest").isEmpty());
-    window.resize(1000, 700);
+    // Large, as far as the screen allows.
+    window.resize(boundedToScreen(&window, QSize(1000, 700)));
     runEventsFor(std::chrono::milliseconds(50));
+    expectShowsWhole(&window);
     EXPECT_FALSE(saveScreenshot(&window, "settings-general-large").isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "RequestFormTestSupport.h"
+#include "support/ScreenFit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,18 @@ void PrintTo(const ScreenshotCase& c, std::ostream* out) {
 
 class RequestFormScreenshotTest : public ::testing::TestWithParam<ScreenshotCase> {};
 
-// Pictures of the form to look at, at the size it asks for and wider.
+// The form shows whole: no wider than the screen, every control in reach and
+// none squeezed or cut. Its height may exceed the screen's: the Requests
+// manager scrolls it.
+void expectShowsWholeForm(QWidget* window) {
+    EXPECT_LE(window->frameGeometry().width(), availableScreen().width())
+        << "a form wider than the screen";
+    EXPECT_EQ(unreachableControls(window), QStringList());
+    EXPECT_EQ(cutControls(window), QStringList());
+}
+
+// The form alone at the size it asks for and wider; the pictures are there
+// to look at.
 TEST_P(RequestFormScreenshotTest, ShowsTheForm) {
     const ScreenshotCase& c = GetParam();
     RequestFormStore store;
@@ -43,10 +55,20 @@ TEST_P(RequestFormScreenshotTest, ShowsTheForm) {
     ShownRequestForm shown(store.context(), *request);
     shown.window.resize(shown.window.sizeHint());
     runEventsFor(std::chrono::milliseconds(20));
+    {
+        SCOPED_TRACE("at the size it asks for");
+        expectShowsWholeForm(&shown.window);
+    }
     EXPECT_FALSE(
         saveScreenshot(&shown.window, QStringLiteral("request-form-%1").arg(c.name)).isEmpty());
-    shown.window.resize(900, shown.window.sizeHint().height() + 100);
+    // As wide as the screen allows.
+    shown.window.resize(boundedToScreen(&shown.window, QSize(900, 0)).width(),
+                        shown.window.sizeHint().height() + 100);
     runEventsFor(std::chrono::milliseconds(20));
+    {
+        SCOPED_TRACE("wide");
+        expectShowsWholeForm(&shown.window);
+    }
     EXPECT_FALSE(saveScreenshot(&shown.window, QStringLiteral("request-form-%1-wide").arg(c.name))
                      .isEmpty());
 }

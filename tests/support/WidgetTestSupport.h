@@ -5,17 +5,20 @@
 //     EXPECT_TRUE(waitUntil([&] { return label->text() == "Refresh"; }));
 //     auto* button = findByAccessibleName<QPushButton>(window, "Open");
 //     typeKey(Qt::Key_Up, Qt::AltModifier);          // into whatever has the keyboard
+//     EXPECT_GT(pixelsNear(window->grab().toImage(), rect, Qt::red), 10);  // drawn red there
 #pragma once
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 
@@ -39,6 +42,28 @@ inline QString saveScreenshot(QWidget* widget, const QString& name) {
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     return widget->grab().save(path) ? path : QString();
+}
+
+// How many pixels of `image` (a grab) inside `area` (in the grabbed widget's
+// coordinates) lie within `tolerance` of `colour` in red, green and blue.
+inline int pixelsNear(const QImage& image, const QRect& area, const QColor& colour,
+                      int tolerance = 24) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels =
+        QRect((QRectF(area).topLeft() * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize()) &
+        image.rect();
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) <= tolerance &&
+                std::abs(pixel.green() - colour.green()) <= tolerance &&
+                std::abs(pixel.blue() - colour.blue()) <= tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 // Runs the event loop (deferred deletes included) until `done` holds or the

@@ -104,8 +104,10 @@ TEST(Symbols, TagsNameTheSymbolOnWidgetsAndActions) {
     EXPECT_EQ(action.property(Symbols::propertyName).toString(), QStringLiteral("network"));
 }
 
-// A contact sheet of every symbol, to look at.
+// A contact sheet of every symbol, small in black and large in blue: each
+// shows on the sheet where it is placed, in its colour.
 TEST(Symbols, ContactSheet) {
+    const QColor blue(0x0A, 0x7A, 0xFF);
     QWidget sheet;
     sheet.resize(requiredSymbols.size() * 40 + 8, 96);
     sheet.setAutoFillBackground(true);
@@ -115,8 +117,26 @@ TEST(Symbols, ContactSheet) {
         small->setPixmap(Symbols::pixmap(name, QSize(16, 16), Qt::black));
         small->setGeometry(x + 8, 8, 16, 16);
         auto* large = new QLabel(&sheet);
-        large->setPixmap(Symbols::pixmap(name, QSize(32, 32), QColor(0x0A, 0x7A, 0xFF)));
+        large->setPixmap(Symbols::pixmap(name, QSize(32, 32), blue));
         large->setGeometry(x, 40, 32, 32);
+        x += 40;
+    }
+    const QImage drawn = sheet.grab().toImage();
+    const QColor background = sheet.palette().color(QPalette::Window);
+    EXPECT_EQ(pixelsNear(drawn, QRect(0, 0, 8, 96), background, 0), 8 * 96) << "the margin is bare";
+    x = 8;
+    for (const QString& name : requiredSymbols) {
+        SCOPED_TRACE(name.toStdString());
+        const QRect small(x + 8, 8, 16, 16);
+        const QRect large(x, 40, 32, 32);
+        EXPECT_GT(16 * 16 - pixelsNear(drawn, small, background, 8), 10)
+            << "the small symbol is (nearly) bare";
+        if (name != QLatin1String(Symbols::logoName)) {
+            EXPECT_GT(pixelsNear(drawn, small, Qt::black, 96), 5) << "the small one in black";
+            EXPECT_GT(pixelsNear(drawn, large, blue), 20) << "the large one in blue";
+        } else {
+            EXPECT_GT(32 * 32 - pixelsNear(drawn, large, background, 8), 100);
+        }
         x += 40;
     }
     EXPECT_FALSE(saveScreenshot(&sheet, "symbols").isEmpty());

@@ -18,16 +18,19 @@
 
 #include "support/EngineHarness.h"
 #include "support/FakeModbusServer.h"
+#include "support/ScreenFit.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QVector3D>
 
 #include <algorithm>
 #include <map>
@@ -78,6 +81,61 @@ struct StreamScript {
     }
     std::vector<ExecutionResult> results;
 };
+
+// How strongly `pixel` shows `colour` painted over `background`: 0 where only
+// the background shows, 1 where the colour covers it; -1 when the pixel is no
+// mix of the two.
+double strengthOf(const QColor& pixel, const QColor& colour, const QColor& background) {
+    const QVector3D from(background.red(), background.green(), background.blue());
+    const QVector3D towards = QVector3D(colour.red(), colour.green(), colour.blue()) - from;
+    const QVector3D seen = QVector3D(pixel.red(), pixel.green(), pixel.blue()) - from;
+    if (towards.lengthSquared() == 0) {
+        return -1;
+    }
+    const float strength = QVector3D::dotProduct(seen, towards) / towards.lengthSquared();
+    return (seen - strength * towards).length() > 12 ? -1 : strength;
+}
+
+// What the panel window draws where: each button filled with its item's
+// colour (faded over the window when disabled), each shown outcome mark in its
+// colour on a white disc, an invalid item's words in red.
+void expectPanelDrawn(QWidget* window) {
+    const QImage drawn = window->grab().toImage();
+    for (PanelItemButton* button : buttonsInOrder(window)) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QRect rect = rectIn(button, window);
+        const QColor colour = button->buttonStyle().colour;
+        // The window shows at the corner, outside the rounded shape; the fill
+        // at the leading end, clear of the label and the badge.
+        const QColor background = drawn.pixelColor(rect.topLeft());
+        const QRect fill(rect.left() + 5, rect.center().y() - 2, 4, 4);
+        if (button->isEnabled()) {
+            EXPECT_EQ(pixelsNear(drawn, fill, colour, 3), 16) << "the fill";
+        } else {
+            const double strength = strengthOf(drawn.pixelColor(fill.center()), colour, background);
+            EXPECT_GT(strength, 0.2) << "the fill is not drawn";
+            EXPECT_LT(strength, 0.8) << "the fill is not faded";
+        }
+        PanelItemBadge* badge = button->badge();
+        if (badge->isVisible()) {
+            const QRect disc = rectIn(badge, window);
+            EXPECT_GT(pixelsNear(drawn, disc, Qt::white), 40) << "the disc";
+            int marked = 0;
+            for (int y = disc.top(); y <= disc.bottom(); ++y) {
+                for (int x = disc.left(); x <= disc.right(); ++x) {
+                    marked +=
+                        strengthOf(drawn.pixelColor(x, y), badge->symbolColour(), Qt::white) >= 0.5;
+                }
+            }
+            EXPECT_GT(marked, 5) << "the mark";
+        }
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == QStringLiteral("Invalid Panel Item")) {
+            EXPECT_GT(pixelsNear(drawn, rectIn(label, window), NamedColours::red()), 10);
+        }
+    }
+}
 
 struct PanelWindowTest : ::testing::Test {
     void TearDown() override { letClosedPanelWindowsFinish(); }
@@ -483,6 +541,7 @@ TEST_F(PanelWindowTest, ADeletedPanelShowsNotFoundAndClosingStillLetsGo) {
     EXPECT_EQ(notFound->symbol(), "rectangle.slash");
     EXPECT_TRUE(buttonsInOrder(window.get()).isEmpty());
     EXPECT_FALSE(window->findChild<QToolBar*>()->isVisible()) << "no float button without a panel";
+    expectShowsWhole(window.get());
     saveScreenshot(window.get(), "panel-not-found");
 
     window->close();
@@ -553,11 +612,30 @@ TEST_F(PanelWindowTest, Screenshots) {
     ASSERT_TRUE(
         waitUntil([&] { return window->width() == WriteRequestWindow::initialContentWidth; }));
     runEventsFor(50ms);
+    // The marks that stay, each in its outcome's colour.
+    const std::vector<std::pair<QString, QColor>> marks{
+        {"Open Valve", NamedColours::red()},
+        {"Flush Sequence", NamedColours::orange()},
+        {"Stop All", QColor(Qt::black)},
+    };
+    for (const auto& [label, colour] : marks) {
+        PanelItemButton* button = buttonLabelled(window.get(), label);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->badge()->isVisible()) << label.toStdString();
+        EXPECT_EQ(button->badge()->symbolColour(), colour) << label.toStdString();
+    }
+    ASSERT_FALSE(buttonLabelled(window.get(), "Disabled Write")->isEnabled());
+    expectShowsWhole(window.get());
+    expectPanelDrawn(window.get());
     saveScreenshot(window.get(), "panel-badges");
     window->resize(WriteRequestWindow::minimumContentWidth, window->height());
     runEventsFor(50ms);
+    expectShowsWhole(window.get());
+    expectPanelDrawn(window.get());
     saveScreenshot(window.get(), "panel-narrow");
     window->resize(520, 560);
     runEventsFor(50ms);
+    expectShowsWhole(window.get());
+    expectPanelDrawn(window.get());
     saveScreenshot(window.get(), "panel-wide");
 }
