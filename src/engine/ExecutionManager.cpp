@@ -138,7 +138,7 @@ void ExecutionManager::ExecutionRecord::receive(RequestExecutionResult&& result)
     }
 }
 
-QCoro::Task<> ExecutionManager::runMacro(RecordPtr record, std::stop_token stop, MacroTask task) {
+EventLoopTask ExecutionManager::runMacro(RecordPtr record, std::stop_token stop, MacroTask task) {
     // Coroutines start eagerly: the task's first step comes after the start
     // operation has returned. With the manager gone by then nothing is sent.
     co_await ResumeFromEventLoop{};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/DeviceReservationManager.h"
+#include "engine/EventLoopTask.h"
 #include "engine/ExecutionContext.h"
 #include "engine/ExecutionEventStream.h"
 #include "engine/ExecutionResult.h"
@@ -16,7 +17,6 @@
 #include "engine/RequestExecutionSnapshot.h"
 #include "modbus/ModbusTCPClient.h"
 
-#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -106,7 +106,7 @@ private:
     // A Macro's task. Its first step waits for the event loop, so that it
     // comes after the start operation's return; the loop's queue starts many
     // tasks in start order, a bounded time's worth per turn.
-    static QCoro::Task<> runMacro(RecordPtr record, std::stop_token stop, MacroTask task);
+    static EventLoopTask runMacro(RecordPtr record, std::stop_token stop, MacroTask task);
 
     WaitOnBusySource m_waitOnModbusDeviceBusy;
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;
