@@ -72,6 +72,10 @@ public:
     // Lets go of an execution without stopping it: a finished one is dropped
     // at once, a running one when it finishes. Unknown identifiers are ignored.
     void detachExecution(const QUuid& executionID);
+    // Cancels every execution as cancelExecution does one: at quit, so that
+    // the tasks still running return before the event loop stops rather
+    // than stay suspended.
+    void cancelAll();
 
     // Validates a whole Macro and copies it for an execution. Defined with the
     // Macro execution (MacroExecution.cpp).
@@ -96,6 +100,8 @@ private:
 
     RecordPtr registerExecution();
     void unregister(const QUuid& executionID);
+    // Ends the stream of a record no longer in the table and stops its task.
+    static void cancel(ExecutionRecord& record);
     // Records the final result, sends completed and ends the stream; drops a
     // detached record. Does nothing for a record no longer registered.
     void finish(ExecutionResult result, ExecutionRecord& record);
