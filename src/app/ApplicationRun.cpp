@@ -1,6 +1,7 @@
 #include "app/ApplicationRun.h"
 
 #include "app/AppShell.h"
+#include "app/QuitAfterTasks.h"
 #include "model/DBModelContainer.h"
 #include "widgets/Symbols.h"
 
@@ -42,6 +43,7 @@ void ApplicationRun::launch() {
         std::make_unique<AppShell>(m_app.DBContainer().mainContext(), m_app.executionManager());
     m_shell->showStoreProblems(m_app.storeProblems());
     connect(&m_app, &ModbusQuillonApp::activationRequested, this, [this] { m_shell->activate(); });
+    m_quitAfterTasks = std::make_unique<QuitAfterTasks>(m_app.executionManager());
     m_quitOnSignal.setQuitHandler([this] { m_shell->quit(); });
     m_shell->launch({.showWelcome = ModbusQuillonApp::showWelcomeOnStartup(),
                      .databaseWasRecreated = ModbusQuillonApp::databaseWasRecreated(),

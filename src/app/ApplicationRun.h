@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppShell;
+class QuitAfterTasks;
 
 class ApplicationRun : public QObject {
     Q_OBJECT
@@ -43,4 +44,6 @@ private:
     ModbusQuillonApp m_app;
     // After m_app: the windows go before the engine and the store.
     std::unique_ptr<AppShell> m_shell;
+    // Holds a quit back until the windows' and the engine's tasks have returned.
+    std::unique_ptr<QuitAfterTasks> m_quitAfterTasks;
 };

@@ -56,16 +56,7 @@ ExecutionManager::ExecutionManager(
 ExecutionManager::~ExecutionManager() {
     // Executions still running find the manager gone at their next step and
     // end without events; the stop makes them end soon rather than late.
-    // The table is emptied first, so that a stop callback that runs a task
-    // inline finds nothing to publish to.
-    const auto executions = std::exchange(m_executions, {});
-    for (const RecordPtr& record : executions) {
-        record->registered = false;
-        record->channel.finish();
-        if (record->task) {
-            record->task->request_stop();
-        }
-    }
+    cancelAll();
 }
 
 std::unique_ptr<ExecutionManager> ExecutionManager::create(DBSchemaV1::DBModelApp* app) {
@@ -138,7 +129,7 @@ void ExecutionManager::ExecutionRecord::receive(RequestExecutionResult&& result)
     }
 }
 
-QCoro::Task<> ExecutionManager::runMacro(RecordPtr record, std::stop_token stop, MacroTask task) {
+EventLoopTask ExecutionManager::runMacro(RecordPtr record, std::stop_token stop, MacroTask task) {
     // Coroutines start eagerly: the task's first step comes after the start
     // operation has returned. With the manager gone by then nothing is sent.
     co_await ResumeFromEventLoop{};
@@ -224,12 +215,17 @@ void ExecutionManager::cancelExecution(const QUuid& executionID) {
         return;
     }
     const RecordPtr record = found.value();
-    // Unregister and end the stream first: a stop callback that runs inline
-    // in request_stop() then finds nothing it could still publish to.
-    unregister(executionID);
-    record->channel.finish();
-    if (record->task) {
-        record->task->request_stop();
+    m_executions.erase(found);
+    cancel(*record);
+}
+
+void ExecutionManager::cancel(ExecutionRecord& record) {
+    // Unregistered and its stream ended first: a stop callback that runs
+    // inline in request_stop() then finds nothing it could still publish to.
+    record.registered = false;
+    record.channel.finish();
+    if (record.task) {
+        record.task->request_stop();
     }
 }
 
@@ -244,4 +240,13 @@ void ExecutionManager::detachExecution(const QUuid& executionID) {
     }
     found.value()->channel.finish();
     unregister(executionID);
+}
+
+void ExecutionManager::cancelAll() {
+    // The whole table goes first, so that no stop callback that runs inline
+    // finds another record still registered.
+    const auto executions = std::exchange(m_executions, {});
+    for (const RecordPtr& record : executions) {
+        cancel(*record);
+    }
 }

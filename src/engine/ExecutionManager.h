@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/DeviceReservationManager.h"
+#include "engine/EventLoopTask.h"
 #include "engine/ExecutionContext.h"
 #include "engine/ExecutionEventStream.h"
 #include "engine/ExecutionResult.h"
@@ -16,7 +17,6 @@
 #include "engine/RequestExecutionSnapshot.h"
 #include "modbus/ModbusTCPClient.h"
 
-#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +72,10 @@ public:
     // Lets go of an execution without stopping it: a finished one is dropped
     // at once, a running one when it finishes. Unknown identifiers are ignored.
     void detachExecution(const QUuid& executionID);
+    // Cancels every execution as cancelExecution does one: at quit, so that
+    // the tasks still running return before the event loop stops rather
+    // than stay suspended.
+    void cancelAll();
 
     // Validates a whole Macro and copies it for an execution. Defined with the
     // Macro execution (MacroExecution.cpp).
@@ -96,6 +100,8 @@ private:
 
     RecordPtr registerExecution();
     void unregister(const QUuid& executionID);
+    // Ends the stream of a record no longer in the table and stops its task.
+    static void cancel(ExecutionRecord& record);
     // Records the final result, sends completed and ends the stream; drops a
     // detached record. Does nothing for a record no longer registered.
     void finish(ExecutionResult result, ExecutionRecord& record);
@@ -106,7 +112,7 @@ private:
     // A Macro's task. Its first step waits for the event loop, so that it
     // comes after the start operation's return; the loop's queue starts many
     // tasks in start order, a bounded time's worth per turn.
-    static QCoro::Task<> runMacro(RecordPtr record, std::stop_token stop, MacroTask task);
+    static EventLoopTask runMacro(RecordPtr record, std::stop_token stop, MacroTask task);
 
     WaitOnBusySource m_waitOnModbusDeviceBusy;
     std::shared_ptr<DeviceReservationManager> m_deviceReservationManager;

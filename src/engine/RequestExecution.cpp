@@ -168,10 +168,10 @@ executeRequest(ExecutionContext context, RequestExecutionSnapshot snapshot, bool
         });
 }
 
-QCoro::Task<> executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
+EventLoopTask executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
                                       bool waitIfBusy,
                                       std::shared_ptr<RequestResultReceiver> receiver) {
-    return requestSteps<QCoro::Task<>>(
+    return requestSteps<EventLoopTask>(
         std::move(context), std::move(snapshot), waitIfBusy, ResumeFromEventLoop{},
         [receiver = std::move(receiver)](RequestExecutionResult& result) {
             receiver->receive(std::move(result));

@@ -4,6 +4,7 @@
 // Runs on the main thread between its waits; nothing here throws.
 #pragma once
 
+#include "engine/EventLoopTask.h"
 #include "engine/ExecutionContext.h"
 #include "engine/RequestExecutionResult.h"
 #include "engine/RequestExecutionSnapshot.h"
@@ -34,7 +35,7 @@ protected:
 // own: it hands its result to `receiver`, which it keeps alive, instead of
 // returning it, and so takes one coroutine rather than two. Its first step
 // is taken from the event loop, after the caller has returned.
-QCoro::Task<> executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
+EventLoopTask executeRequestAndReport(ExecutionContext context, RequestExecutionSnapshot snapshot,
                                       bool waitIfBusy,
                                       std::shared_ptr<RequestResultReceiver> receiver);
 

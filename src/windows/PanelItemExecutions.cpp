@@ -81,7 +81,7 @@ void PanelItemExecutions::startMonitoring(const QUuid& executionID, const QUuid&
     monitor(QPointer(this), std::move(*stream), executionID, panelItemID, stop.get_token());
 }
 
-QCoro::Task<> PanelItemExecutions::monitor(QPointer<PanelItemExecutions> self,
+EventLoopTask PanelItemExecutions::monitor(QPointer<PanelItemExecutions> self,
                                            ExecutionEventStream stream, QUuid executionID,
                                            QUuid panelItemID, std::stop_token stop) {
     using Kind = PanelItemExecutionState::Kind;

@@ -10,10 +10,10 @@
 // late never overwrites a newer run.
 #pragma once
 
+#include "engine/EventLoopTask.h"
 #include "engine/ExecutionEventStream.h"
 #include "windows/PanelItemExecutionState.h"
 
-#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -70,7 +70,7 @@ signals:
 private:
     void startMonitoring(const QUuid& executionID, const QUuid& panelItemID);
     void setState(const QUuid& panelItemID, PanelItemExecutionState state);
-    static QCoro::Task<> monitor(QPointer<PanelItemExecutions> self, ExecutionEventStream stream,
+    static EventLoopTask monitor(QPointer<PanelItemExecutions> self, ExecutionEventStream stream,
                                  QUuid executionID, QUuid panelItemID, std::stop_token stop);
 
     ExecutionManager& m_engine;

@@ -338,7 +338,7 @@ void ReadRequestResultsWindow::follow(QUuid executionID, ExecutionEventStream st
     monitorEvents(this, std::move(stream), executionID, m_eventStop->get_token());
 }
 
-QCoro::Task<> ReadRequestResultsWindow::monitorEvents(QPointer<ReadRequestResultsWindow> window,
+EventLoopTask ReadRequestResultsWindow::monitorEvents(QPointer<ReadRequestResultsWindow> window,
                                                       ExecutionEventStream stream,
                                                       QUuid executionID, std::stop_token stop) {
     const LiveCount live(s_liveEventTasks);
@@ -444,7 +444,7 @@ void ReadRequestResultsWindow::stopRefresh() {
 // Ticks keep to the cadence set when the loop started, whatever a run costs:
 // each deadline is one period after the previous one. After the computer slept
 // through deadlines, one tick comes at once and the cadence restarts from it.
-QCoro::Task<> ReadRequestResultsWindow::refreshLoop(QPointer<ReadRequestResultsWindow> window,
+EventLoopTask ReadRequestResultsWindow::refreshLoop(QPointer<ReadRequestResultsWindow> window,
                                                     std::chrono::milliseconds period,
                                                     std::stop_token stop) {
     const LiveCount live(s_liveRefreshLoops);

@@ -14,10 +14,10 @@
 #pragma once
 
 #include "engine/DeviceIdentificationExecutionResult.h"
+#include "engine/EventLoopTask.h"
 #include "engine/ExecutionEventStream.h"
 #include "engine/RequestExecutionResult.h"
 
-#include <QCoroTask>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUuid>
@@ -104,10 +104,10 @@ private:
     void updateHeader(const DBSchemaV1::DBModelRequest& request);
     void updateResults();
 
-    static QCoro::Task<> monitorEvents(QPointer<ReadRequestResultsWindow> window,
+    static EventLoopTask monitorEvents(QPointer<ReadRequestResultsWindow> window,
                                        ExecutionEventStream stream, QUuid executionID,
                                        std::stop_token stop);
-    static QCoro::Task<> refreshLoop(QPointer<ReadRequestResultsWindow> window,
+    static EventLoopTask refreshLoop(QPointer<ReadRequestResultsWindow> window,
                                      std::chrono::milliseconds period, std::stop_token stop);
 
     ExecutionManager& m_executionManager;

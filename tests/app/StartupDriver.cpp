@@ -31,9 +31,24 @@
 //                             quits it as log-out does). With quit-event it
 //                             then gets the application's Quit event, as
 //                             when the session manager ends the session.
+//   app_StartupDriver quit <port> <silent port>
+//                             the application's whole launch, on a store
+//                             given, once open, three Read Requests that
+//                             refresh each second (one of the Device at
+//                             <port>, two of the Device at <silent port>,
+//                             which never answers, so that one reads and
+//                             one waits in line) and a panel with a Macro
+//                             of two writes 60 s apart; opens their
+//                             windows, presses the Macro and, 2 s later,
+//                             quits with the Quit command. Prints
+//                             "before|<tasks>|<refresh loops>" right before
+//                             the quit and "after|<tasks>" once the event
+//                             loop has stopped: the coroutine tasks of the
+//                             main thread that have not returned.
 //
 // "start" also prints "updater|<created>|<windows>": whether start-up created
 // the update controller, and how many windows existed then.
+#include "app/AppMenuCommands.h"
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
 #include "app/ApplicationRun.h"
@@ -41,17 +56,25 @@
 #include "app/ProcessOutput.h"
 #include "app/QuitOnSignal.h"
 #include "app/UpdaterController.h"
+#include "engine/EventLoopTask.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "logging/SystemLog.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "windows/PanelItemButton.h"
+#include "windows/ReadRequestResultsWindow.h"
+#include "windows/ReadRequestWindowID.h"
+
+#include "MenuTestSupport.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -128,11 +151,115 @@ int launch(QApplication& qapp, const QByteArray& then) {
     return qapp.exec();
 }
 
+// Everything the quit must end: refreshing results windows, one of them
+// reading and one waiting in line, and a Macro in its delay.
+struct RunningWork {
+    QList<DBSchemaV1::DBModelRequest*> reads;
+    DBSchemaV1::DBModelPanel* panel = nullptr;
+};
+
+RunningWork storeRunningWork(DBModelContext& context, std::uint16_t port,
+                             std::uint16_t silentPort) {
+    using namespace DBSchemaV1;
+    const auto function = [&context](int code) {
+        const auto found = context.fetch<DBModelFunction>(
+            {.predicate =
+                 [code](const DBModelFunction& f) { return f.modBusFunctionValue() == code; },
+             .sortBy = {},
+             .fetchLimit = {}});
+        return found && !found.value().isEmpty() ? found.value().first() : nullptr;
+    };
+    if (const auto settings = context.fetch<DBModelApp>();
+        settings && !settings.value().isEmpty()) {
+        settings.value().first()->setWaitOnModbusDeviceBusy(true);
+    }
+    const auto request = [&context](DBModelDevice* device, DBModelFunction* function,
+                                    const QString& name) {
+        auto* request = context.create<DBModelRequest>(true, name, name);
+        request->setDevice(device);
+        request->setFunction(function);
+        return request;
+    };
+    const auto read = [&](DBModelDevice* device, const QString& name) {
+        auto* read = request(device, function(3), name);
+        read->setModBusRegisterQuantity(1);
+        read->setAutomaticRefreshEnabled(true);
+        read->setReadRefreshIntervalSeconds(1);
+        return read;
+    };
+    const auto write = [&](DBModelDevice* device, const QString& name) {
+        auto* write = request(device, function(6), name);
+        write->setModBusRegisterAddress(1);
+        write->setModBusRegisterValue(42);
+        return write;
+    };
+
+    auto* device =
+        context.create<DBModelDevice>(QStringLiteral("PLC"), QStringLiteral("127.0.0.1"), port, 1);
+    auto* silent = context.create<DBModelDevice>(QStringLiteral("Silent"),
+                                                 QStringLiteral("127.0.0.1"), silentPort, 1);
+    RunningWork work;
+    work.reads = {read(device, QStringLiteral("Level")), read(silent, QStringLiteral("Pressure")),
+                  read(silent, QStringLiteral("Flow"))};
+    auto* macro = context.create<DBModelMacro>(QStringLiteral("Fill"), QStringLiteral("Fill"),
+                                               QString(), true);
+    context.create<DBModelMacroRequest>(macro, write(device, QStringLiteral("Open")), 60'000, 0);
+    context.create<DBModelMacroRequest>(macro, write(device, QStringLiteral("Close")), 0, 1);
+    work.panel = context.create<DBModelPanel>(QStringLiteral("Pumps"), true);
+    context.create<DBModelPanelItem>(work.panel, nullptr, macro, 0);
+    context.save();
+    return work;
+}
+
+QString taskCount() {
+    return QString::number(EventLoopTask::running());
+}
+
+// Runs the launch, starts the work, then quits as the Quit command does.
+int quitWhileRunning(QApplication& qapp, std::uint16_t port, std::uint16_t silentPort) {
+    ApplicationRun run;
+    run.start();
+    AppShell& shell = *run.shell();
+    const RunningWork work =
+        storeRunningWork(run.app().DBContainer().mainContext(), port, silentPort);
+    QMainWindow* results = nullptr;
+    for (const auto* read : work.reads) {
+        results = shell.registry().openGroupWindow(AppWindows::readRequestResults,
+                                                   ReadRequestWindowID{read->requestID()}.toJson());
+    }
+    QMainWindow* panel = shell.registry().openGroupWindow(
+        AppWindows::writeRequestPanel, work.panel->panelID().toString(QUuid::WithoutBraces));
+    if (results == nullptr || panel == nullptr || panel->findChild<PanelItemButton*>() == nullptr) {
+        return 3;
+    }
+    panel->findChild<PanelItemButton*>()->click();
+
+    QTimer::singleShot(2000, results, [results] {
+        ProcessOutput::printLine(QStringLiteral("before|") + taskCount() + QLatin1Char('|') +
+                                 QString::number(ReadRequestResultsWindow::liveRefreshLoops()));
+        QAction* quit = menuItem(topMenu(results, AppMenuCommands::applicationMenu),
+                                 QStringLiteral("Quit Modbus Quillon"));
+        if (quit == nullptr) {
+            QCoreApplication::exit(4);
+            return;
+        }
+        quit->trigger();
+    });
+    const int status = qapp.exec();
+    ProcessOutput::printLine(QStringLiteral("after|") + taskCount());
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     AppPaths::setApplicationName();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("quit") && argc > 3) {
+        QApplication qapp(argc, argv);
+        return quitWhileRunning(qapp, static_cast<std::uint16_t>(std::atoi(argv[2])),
+                                static_cast<std::uint16_t>(std::atoi(argv[3])));
+    }
     if (mode == QLatin1String("launch")) {
         QApplication qapp(argc, argv);
         SystemLog::install(std::make_shared<PrintingSystemLog>());
@@ -141,7 +268,7 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     if (mode != QLatin1String("start") && mode != QLatin1String("serve") &&
         mode != QLatin1String("guard") && mode != QLatin1String("edit")) {
-        std::fprintf(stderr, "usage: %s start|serve|guard|edit|launch\n", argv[0]);
+        std::fprintf(stderr, "usage: %s start|serve|guard|edit|launch|quit\n", argv[0]);
         return 2;
     }
     QuitOnSignal quitOnSignal;

@@ -4,6 +4,7 @@
 #include "engine/ExecutionManager.h"
 #include "EngineStore.h"
 #include "EngineTestSupport.h"
+#include "engine/EventLoopTask.h"
 #include "support/FakeModbusServer.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +380,41 @@ TEST_F(ExecutionManagerTest, DestroyedManagerEndsItsStreamsAndStopsItsExecutions
     EXPECT_TRUE(waitForPeerClose(0, promptly));
     EXPECT_EQ(reader->events.size(), 2U) << "nothing after the end";
     manager = makeManager(clientTimeoutSeconds);
+}
+
+// The quit's cancel: an execution in its transaction, one waiting in line and
+// a detached one all end at once, and every task returns, long before the
+// client's 5 s response time-out.
+TEST_F(ExecutionManagerTest, CancelAllEndsEveryExecutionAndEveryTaskReturns) {
+    auto* request = readRequest(); // the server never answers
+    waitOnBusy = true;
+    const std::size_t tasksBefore = EventLoopTask::running();
+    const QUuid connected = start(*request);
+    const QUuid inLine = start(*request);
+    const QUuid detached = start(*request);
+    auto connectedReader = read(connected);
+    auto inLineReader = read(inLine);
+    manager->detachExecution(detached);
+    ASSERT_TRUE(spinUntil(
+        [&] { return server.connectionCount() == 1 && !server.connection(0).requests.empty(); },
+        2s));
+    ASSERT_EQ(manager->deviceReservationManager().waitingCount(deviceID()), 2U);
+    EXPECT_EQ(EventLoopTask::running(), tasksBefore + 3);
+
+    manager->cancelAll();
+    EXPECT_EQ(manager->registeredCount(), 0U);
+    for (const QUuid& id : {connected, inLine, detached}) {
+        EXPECT_FALSE(manager->isRegistered(id));
+    }
+    EXPECT_TRUE(spinUntil([&] { return EventLoopTask::running() == tasksBefore; }, 1s));
+    for (const auto& reader : {connectedReader, inLineReader}) {
+        EXPECT_TRUE(reader->ended);
+        EXPECT_EQ(reader->events, startedOnly(request->requestID())) << describeAll(reader->events);
+    }
+    EXPECT_FALSE(manager->deviceReservationManager().isReserved(deviceID()));
+    EXPECT_EQ(manager->deviceReservationManager().waitingLineCount(), 0U);
+    EXPECT_EQ(server.connectionCount(), 1U) << "nothing in line took the Device after the cancel";
+    EXPECT_TRUE(waitForPeerClose(0, 1s));
 }
 
 // A manager destroyed between a start and the task's first step: the stream
