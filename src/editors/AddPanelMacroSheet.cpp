@@ -3,7 +3,6 @@
 #include "editors/NameColumn.h"
 #include "editors/PanelMembership.h"
 #include "editors/PanelSheetRow.h"
-#include "editors/WriteFunction.h"
 #include "model/DBModelMacro.h"
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelPanel.h"
@@ -22,7 +21,7 @@ namespace {
 bool writesOnly(const DBModelMacro& macro) {
     const auto steps = macro.macrosRequests();
     return std::all_of(steps.cbegin(), steps.cend(), [](const DBModelMacroRequest* step) {
-        return step->request() != nullptr && hasWriteFunction(*step->request());
+        return step->request() != nullptr && step->request()->hasWriteFunction();
     });
 }
 

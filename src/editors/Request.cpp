@@ -36,8 +36,6 @@ using DBSchemaV1::DBModelRequest;
 
 namespace {
 
-const QString readType = QStringLiteral("Read");
-
 QLabel* heading(const QString& text) {
     return FormSection::heading(text, TextStyles::font(TextStyle::headline));
 }
@@ -290,7 +288,7 @@ void Request::refresh() {
     }
     const DBModelRequest& request = *m_request;
     const DBModelFunction* function = request.function();
-    const bool isRead = function != nullptr && function->requestType() == readType;
+    const bool isRead = request.hasReadFunction();
 
     m_functionID->setVisible(function != nullptr);
     m_purpose->setVisible(function != nullptr);

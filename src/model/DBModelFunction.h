@@ -17,6 +17,12 @@ class DBModelFunction : public DBEntity {
 public:
     static constexpr DBEntityKind kind = DBEntityKind::function;
 
+    // The two request types, as stored. Every "is it a read or a write" asks
+    // isRead() or isWrite(): the comparison is exact and case-sensitive, so a
+    // user's Function typed "write" is neither.
+    static inline const QString readType = QStringLiteral("Read");
+    static inline const QString writeType = QStringLiteral("Write");
+
     DBModelFunction(bool modBusQuillonSupported, bool userEditable, QString name,
                     std::uint8_t modBusFunctionValue, QString requestType, QString descriptionText,
                     QString usageDescription);
@@ -37,8 +43,10 @@ public:
     void setModBusFunctionValue(std::uint8_t v) {
         write(m_modBusFunctionValue, v, "modBusFunctionValue");
     }
-    // "Read" or "Write".
+    // readType or writeType (any other text is neither).
     QString requestType() const { return m_requestType; }
+    bool isRead() const { return m_requestType == readType; }
+    bool isWrite() const { return m_requestType == writeType; }
     void setRequestType(QString v) { write(m_requestType, std::move(v), "requestType"); }
     QString descriptionText() const { return m_descriptionText; }
     void setDescriptionText(QString v) {
@@ -58,7 +66,7 @@ private:
     bool m_userEditable = false;
     QString m_name;
     std::uint8_t m_modBusFunctionValue = 0;
-    QString m_requestType = QStringLiteral("Write");
+    QString m_requestType = writeType;
     QString m_descriptionText;
     QString m_usageDescription;
 };

@@ -50,6 +50,14 @@ DBModelFunction* DBModelRequest::function() const {
 void DBModelRequest::setFunction(DBModelFunction* v) {
     setToOne(1, v, "function");
 }
+bool DBModelRequest::hasReadFunction() const {
+    const DBModelFunction* f = function();
+    return f != nullptr && f->isRead();
+}
+bool DBModelRequest::hasWriteFunction() const {
+    const DBModelFunction* f = function();
+    return f != nullptr && f->isWrite();
+}
 
 QList<DBModelMacroRequest*> DBModelRequest::macrosRequests() const {
     return castList<DBModelMacroRequest>(toMany(0));

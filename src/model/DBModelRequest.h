@@ -35,6 +35,10 @@ public:
     void setDevice(DBModelDevice* v);
     DBModelFunction* function() const;
     void setFunction(DBModelFunction* v);
+    // Whether the Request has a Function of that request type
+    // (DBModelFunction::isRead, isWrite).
+    bool hasReadFunction() const;
+    bool hasWriteFunction() const;
     bool enabled() const { return m_enabled; }
     void setEnabled(bool v) { write(m_enabled, v, "enabled"); }
     QString shortName() const { return m_shortName; }

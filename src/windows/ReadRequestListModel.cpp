@@ -21,9 +21,8 @@ ReadRequestListModel::ReadRequestListModel(DBModelContext& context, QObject* par
 ReadRequestListModel::~ReadRequestListModel() = default;
 
 bool ReadRequestListModel::isListed(const DBModelRequest& request) {
-    const auto* function = request.function();
     return !request.isDeleted() && request.enabled() && request.device() != nullptr &&
-           function != nullptr && function->requestType() == QLatin1String("Read");
+           request.hasReadFunction();
 }
 
 QString ReadRequestListModel::caption(const DBModelRequest& request) {

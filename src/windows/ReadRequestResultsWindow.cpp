@@ -139,9 +139,7 @@ DBModelRequest* ReadRequestResultsWindow::request() const {
 }
 
 bool ReadRequestResultsWindow::isEnabledReadRequest(const DBModelRequest& request) {
-    const auto* function = request.function();
-    return request.enabled() && function != nullptr &&
-           function->requestType() == QLatin1String("Read");
+    return request.enabled() && request.hasReadFunction();
 }
 
 void ReadRequestResultsWindow::buildContent() {
