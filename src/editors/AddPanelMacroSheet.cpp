@@ -6,6 +6,7 @@
 #include "model/DBModelMacro.h"
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelPanel.h"
+#include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
 
 #include <algorithm>
