@@ -170,7 +170,7 @@ struct LiveStore {
     // declares nothing does.
     void open(bool declared) {
         using namespace DBSchemaV1;
-        const auto reads = [declared](std::initializer_list<const char*> paths) {
+        const auto reads = [declared](std::initializer_list<QByteArray> paths) {
             return declared ? DBQueryDependencies(paths) : DBQueryDependencies();
         };
         requestList = DBQueryModel::create<DBModelRequest>(

@@ -4,9 +4,10 @@
 // key brings its window forward. Windows are deleted when closed and leave the
 // registry then.
 //
-//     registry.registerWindow("Devices", [&] { return new DevicesWindow(context); });
-//     registry.registerGroup("Write Request Panel",
-//                            [&](const QString& value) { return new PanelWindow(...); });
+//     registry.registerWindow("Devices", [&] { return new Devices(context); });
+//     registry.registerGroup("Write Request Panel", [&](const QString& value) {
+//         return new WriteRequestWindow(context, engine, QUuid(value));
+//     });
 //     registry.openWindow("Devices");
 //     registry.openGroupWindow("Write Request Panel", panelID.toString(QUuid::WithoutBraces));
 //

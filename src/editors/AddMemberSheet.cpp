@@ -1,8 +1,8 @@
 #include "editors/AddMemberSheet.h"
 
-#include "editors/ContextRefresh.h"
 #include "editors/RecordRowList.h"
 #include "widgets/PlainLabel.h"
+#include "widgets/StoreFollower.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -27,8 +27,7 @@ AddMemberSheet::AddMemberSheet(DBModelContext& context, const Look& look, QWidge
     , m_stack(new QStackedWidget(this))
     , m_done(new QPushButton(tr("Done"), this)) {
     // Follows every change, from the next event-loop turn.
-    new ContextRefresh(
-        context, [this] { refresh(); }, this);
+    (new StoreFollower(this, [this] { refresh(); }))->follow(context);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(look.heading);
     setMinimumSize(look.minimumSize);

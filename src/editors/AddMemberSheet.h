@@ -49,7 +49,7 @@ protected:
     template <class T> static std::unique_ptr<DBQueryModel> byName(DBModelContext& context) {
         DBFetchDescriptor<T> all;
         all.sortBy = {dbSortBy(&T::name)};
-        return DBQueryModel::create<T>(context, all, {}, {"name"});
+        return DBQueryModel::create<T>(context, all, {}, {T::Property::name});
     }
     // The records of `query` that `keep` holds for, in the query's order.
     template <class T, class Keep>

@@ -3,10 +3,10 @@
 #include "editors/NameColumn.h"
 #include "editors/PanelMembership.h"
 #include "editors/PanelSheetRow.h"
-#include "editors/WriteFunction.h"
 #include "model/DBModelMacro.h"
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelPanel.h"
+#include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 bool writesOnly(const DBModelMacro& macro) {
     const auto steps = macro.macrosRequests();
     return std::all_of(steps.cbegin(), steps.cend(), [](const DBModelMacroRequest* step) {
-        return step->request() != nullptr && hasWriteFunction(*step->request());
+        return step->request() != nullptr && step->request()->hasWriteFunction();
     });
 }
 

@@ -21,7 +21,7 @@ public:
                        QWidget* parent = nullptr);
     ~AddPanelMacroSheet() override;
 
-    // The enabled Macros whose every step has a "Write" Request and that no
+    // The enabled Macros whose every step has a Write Request and that no
     // item of this panel runs yet, by name. A Macro without steps qualifies,
     // and so do steps with disabled Requests: the Macro's own checks refuse
     // those when its button is pressed.

@@ -1,6 +1,5 @@
 #include "editors/AddRequestSheet.h"
 
-#include "editors/WriteFunction.h"
 #include "model/DBModelRequest.h"
 #include "model/DBQueryModel.h"
 
@@ -16,7 +15,7 @@ AddRequestSheet::~AddRequestSheet() = default;
 QList<DBModelRequest*> AddRequestSheet::availableRequests() const {
     const auto runs = runsRequest();
     return kept<DBModelRequest>(*m_requests, [&runs](const DBModelRequest& request) {
-        return request.enabled() && hasWriteFunction(request) && !runs(request);
+        return request.enabled() && request.hasWriteFunction() && !runs(request);
     });
 }
 

@@ -12,7 +12,7 @@ class DBModelRequest;
 } // namespace DBSchemaV1
 
 // A sheet that adds Write Requests to a Macro or panel. It offers the
-// enabled Requests with a "Write" Function that the Macro or panel does not
+// enabled Requests with a Write Function (hasWriteFunction) that the Macro or panel does not
 // run yet, by name; their Device is not looked at.
 class AddRequestSheet : public AddMemberSheet {
     Q_OBJECT

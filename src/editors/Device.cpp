@@ -101,23 +101,26 @@ Device::Device(DBModelDevice& device, QWidget* parent)
     setTabOrder(m_host, m_port);
     setTabOrder(m_port, m_unit);
 
-    bindText(m_name, device, "name", &DBModelDevice::name, &DBModelDevice::setName);
-    bindText(m_host, device, "modBusEndpoint", &DBModelDevice::modBusEndpoint,
-             &DBModelDevice::setModBusEndpoint);
+    bindText(m_name, device, DBModelDevice::Property::name, &DBModelDevice::name,
+             &DBModelDevice::setName);
+    bindText(m_host, device, DBModelDevice::Property::modBusEndpoint,
+             &DBModelDevice::modBusEndpoint, &DBModelDevice::setModBusEndpoint);
     // Every change of the host, typed here or made elsewhere, is checked again;
     // the first check runs now, before the form is first painted.
-    new PropertyBinding(m_host, &device, "modBusEndpoint", [this] { validateEndpoint(); });
+    new PropertyBinding(m_host, &device, DBModelDevice::Property::modBusEndpoint,
+                        [this] { validateEndpoint(); });
 
     // The port field does not follow the stored port (its text stays until
     // the next commit or step), but it steps from it.
-    auto* port = bindValue(m_port, device, "modBusTCPPort", &DBModelDevice::modBusTCPPort,
-                           &DBModelDevice::setModBusTCPPort,
+    auto* port = bindValue(m_port, device, DBModelDevice::Property::modBusTCPPort,
+                           &DBModelDevice::modBusTCPPort, &DBModelDevice::setModBusTCPPort,
                            [this](const std::uint16_t& value) { m_port->setPort(value); });
     connect(m_port, &TCPPort::portEdited, port,
             [port](std::uint16_t value) { port->setValue(value); });
 
-    m_unitBinding = bindHexadecimal(m_unit, device, "modBusTCPUnit", &DBModelDevice::modBusTCPUnit,
-                                    &DBModelDevice::setModBusTCPUnit);
+    m_unitBinding =
+        bindHexadecimal(m_unit, device, DBModelDevice::Property::modBusTCPUnit,
+                        &DBModelDevice::modBusTCPUnit, &DBModelDevice::setModBusTCPUnit);
     m_unitStepper->stepWithArrowKeysOf(m_unit);
     connect(m_unitStepper, &Stepper::incrementRequested, this, &Device::incrementUnitID);
     connect(m_unitStepper, &Stepper::decrementRequested, this, &Device::decrementUnitID);

@@ -5,8 +5,8 @@
 #include "model/DBModelContext.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelRequest.h"
-
-#include <cstring>
+#include "model/DBQueryModel.h"
+#include "widgets/StoreFollower.h"
 
 using DBSchemaV1::DBModelDevice;
 using DBSchemaV1::DBModelRequest;
@@ -22,31 +22,21 @@ Devices::Devices(DBModelContext& context, FileLogger& logger, QWidget* parent)
            .deleteLabel = QStringLiteral("Delete Modbus device"),
            .logComponent = QStringLiteral("DevicesView"),
            .log = RecordKeeper::LogTexts::of(QStringLiteral("Device"), QStringLiteral("device"))},
-          NameOrder::liveList<DBModelDevice>(context), parent) {
+          NameOrder::liveList<DBModelDevice>(context), parent)
+    , m_requests(DBQueryModel::create<DBModelRequest>(
+          context, {}, {},
+          {dbPath(DBModelRequest::Property::device, DBModelDevice::Property::deviceID)})) {
     setRecordForm<DBModelDevice>([](DBModelDevice& device) { return new Device(device); });
 
     // The guard follows the selection and every Request that could change its answer.
     connect(this, &ManagerWindow::selectionChanged, this, &Devices::updateDeleteButton);
-    const auto followsRequests = [this](DBEntity* object) {
-        if (object->entityKind() == DBEntityKind::request) {
-            updateDeleteButton();
-        }
-    };
-    connect(&context, &DBModelContext::objectInserted, this, followsRequests);
-    connect(&context, &DBModelContext::objectDeleted, this, followsRequests);
-    connect(&context, &DBModelContext::objectChanged, this,
-            [this](DBEntity* object, const char* property) {
-                const bool requestDevice = object->entityKind() == DBEntityKind::request &&
-                                           property != nullptr &&
-                                           std::strcmp(property, "device") == 0;
-                const bool deviceID = object->entityKind() == DBEntityKind::device &&
-                                      property != nullptr && std::strcmp(property, "deviceID") == 0;
-                if (requestDevice || deviceID) {
-                    updateDeleteButton();
-                }
-            });
-    connect(&context, &DBModelContext::storeChanged, this, &Devices::updateDeleteButton);
+    // The button is right the moment a Request changes, not a turn later.
+    (new StoreFollower(
+         this, [this] { updateDeleteButton(); }, StoreFollower::Timing::now))
+        ->follow(*m_requests);
 }
+
+Devices::~Devices() = default;
 
 DBModelDevice* Devices::selectedDevice() const {
     return static_cast<DBModelDevice*>(selection());

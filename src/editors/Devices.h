@@ -9,6 +9,10 @@
 
 #include <QUuid>
 
+#include <memory>
+
+class DBQueryModel;
+
 namespace DBSchemaV1 {
 class DBModelDevice;
 }
@@ -20,6 +24,7 @@ public:
 
     explicit Devices(DBModelContext& context, FileLogger& logger = FileLogger::shared(),
                      QWidget* parent = nullptr);
+    ~Devices() override;
 
     DBSchemaV1::DBModelDevice* selectedDevice() const;
 
@@ -36,4 +41,7 @@ protected:
 
 private:
     void updateDeleteButton();
+
+    // Every Request with the identity of its Device: what the guard reads.
+    std::unique_ptr<DBQueryModel> m_requests;
 };

@@ -1,9 +1,8 @@
 #include "editors/FocusOutCommitFilter.h"
 
-#include "modbus/EventLoopResumer.h"
-
 #include <QFocusEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 FocusOutCommitFilter::FocusOutCommitFilter(QWidget* field, Timing timing)
@@ -23,7 +22,7 @@ bool FocusOutCommitFilter::eventFilter(QObject* watched, QEvent* event) {
             leave();
         } else if (!m_waiting) {
             m_waiting = true;
-            EventLoopResumer::runSoon(this, [this] {
+            QTimer::singleShot(0, this, [this] {
                 if (m_waiting) {
                     leave();
                 }

@@ -75,17 +75,18 @@ Function::Function(DBModelFunction& function, QWidget* parent)
                     Qt::AlignTop);
     grid->addWidget(m_usage, 3, 1);
 
-    bindText(m_name, function, "name", &DBModelFunction::name, &DBModelFunction::setName);
-    bindText(m_requestType, function, "requestType", &DBModelFunction::requestType,
-             &DBModelFunction::setRequestType);
-    bindText(m_description, function, "descriptionText", &DBModelFunction::descriptionText,
-             &DBModelFunction::setDescriptionText);
-    bindText(m_usage, function, "usageDescription", &DBModelFunction::usageDescription,
-             &DBModelFunction::setUsageDescription);
+    bindText(m_name, function, DBModelFunction::Property::name, &DBModelFunction::name,
+             &DBModelFunction::setName);
+    bindText(m_requestType, function, DBModelFunction::Property::requestType,
+             &DBModelFunction::requestType, &DBModelFunction::setRequestType);
+    bindText(m_description, function, DBModelFunction::Property::descriptionText,
+             &DBModelFunction::descriptionText, &DBModelFunction::setDescriptionText);
+    bindText(m_usage, function, DBModelFunction::Property::usageDescription,
+             &DBModelFunction::usageDescription, &DBModelFunction::setUsageDescription);
 
     auto* code =
-        bindValue(m_code, function, "modBusFunctionValue", &DBModelFunction::modBusFunctionValue,
-                  &DBModelFunction::setModBusFunctionValue,
+        bindValue(m_code, function, DBModelFunction::Property::modBusFunctionValue,
+                  &DBModelFunction::modBusFunctionValue, &DBModelFunction::setModBusFunctionValue,
                   [this](const std::uint8_t& value) { m_code->showCode(value); });
     connect(m_code, &FunctionCodeField::committed, code, [code](std::optional<std::uint8_t> value) {
         if (value) {
@@ -95,8 +96,8 @@ Function::Function(DBModelFunction& function, QWidget* parent)
         code->show();
     });
 
-    bindValue(this, function, "userEditable", &DBModelFunction::userEditable,
-              &DBModelFunction::setUserEditable,
+    bindValue(this, function, DBModelFunction::Property::userEditable,
+              &DBModelFunction::userEditable, &DBModelFunction::setUserEditable,
               [this](const bool& editable) { setEditable(editable); });
 }
 

@@ -18,7 +18,8 @@ std::unique_ptr<DBQueryModel> supportedFunctions(DBModelContext& context) {
     return DBQueryModel::create<DBModelFunction>(
         context, supported,
         [](const DBModelFunction& f) { return QVariant(DisplayText::of(f.name())); },
-        {"modBusQuillonSupported", "modBusFunctionValue", "name"});
+        {DBModelFunction::Property::modBusQuillonSupported,
+         DBModelFunction::Property::modBusFunctionValue, DBModelFunction::Property::name});
 }
 
 } // namespace

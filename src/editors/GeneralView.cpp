@@ -119,22 +119,24 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     // Bound controls write only the user's own edits: what they signal while
     // they are shown the row is not taken as one.
     DBModelApp& row = appSettingsRow();
-    bindChecked(m_waitOnBusy, row, "waitOnModbusDeviceBusy", &DBModelApp::waitOnModbusDeviceBusy,
-                &DBModelApp::setWaitOnModbusDeviceBusy);
-    bindChecked(m_logging, row, "logging", &DBModelApp::logging, &DBModelApp::setLogging);
+    bindChecked(m_waitOnBusy, row, DBModelApp::Property::waitOnModbusDeviceBusy,
+                &DBModelApp::waitOnModbusDeviceBusy, &DBModelApp::setWaitOnModbusDeviceBusy);
+    bindChecked(m_logging, row, DBModelApp::Property::logging, &DBModelApp::logging,
+                &DBModelApp::setLogging);
     // A level text that names no level selects no item.
-    auto* level = bindValue(
-        m_logLevel, row, "logLevel", &DBModelApp::logLevel, &DBModelApp::setLogLevel,
-        [this](const QString& text) { m_logLevel->setCurrentIndex(m_logLevel->findText(text)); });
+    auto* level = bindValue(m_logLevel, row, DBModelApp::Property::logLevel, &DBModelApp::logLevel,
+                            &DBModelApp::setLogLevel, [this](const QString& text) {
+                                m_logLevel->setCurrentIndex(m_logLevel->findText(text));
+                            });
     connect(m_logLevel, &QComboBox::activated, level,
             [this, level](int index) { level->setValue(m_logLevel->itemText(index)); });
     // A stored size or count outside the steppers' ranges is shown unchanged.
-    bindStepper(m_maxFileSize, row, "logMaxFileSize", &DBModelApp::logMaxFileSize,
-                &DBModelApp::setLogMaxFileSize);
-    bindStepper(m_rotationCount, row, "logRotationCount", &DBModelApp::logRotationCount,
-                &DBModelApp::setLogRotationCount);
+    bindStepper(m_maxFileSize, row, DBModelApp::Property::logMaxFileSize,
+                &DBModelApp::logMaxFileSize, &DBModelApp::setLogMaxFileSize);
+    bindStepper(m_rotationCount, row, DBModelApp::Property::logRotationCount,
+                &DBModelApp::logRotationCount, &DBModelApp::setLogRotationCount);
     // The logging controls are greyed out, keeping their values, while logging is off.
-    new PropertyBinding(m_logging, &row, "logging", [this, &row] {
+    new PropertyBinding(m_logging, &row, DBModelApp::Property::logging, [this, &row] {
         const bool enabled = row.logging();
         for (QWidget* part :
              std::initializer_list<QWidget*>{m_logLevel, m_maxFileSizeLabel, m_maxFileSize,

@@ -46,13 +46,13 @@ void LogSettingsLink::propertyChanged(const char* property) {
         return;
     }
     const QByteArrayView name(property);
-    if (name == "logging") {
+    if (name == DBModelApp::Property::logging) {
         applyLogEnabled(*m_row, m_logger);
-    } else if (name == "logLevel") {
+    } else if (name == DBModelApp::Property::logLevel) {
         applyLogLevel(*m_row, m_logger);
-    } else if (name == "logMaxFileSize") {
+    } else if (name == DBModelApp::Property::logMaxFileSize) {
         applyLogMaxFileSize(*m_row, m_logger);
-    } else if (name == "logRotationCount") {
+    } else if (name == DBModelApp::Property::logRotationCount) {
         applyLogRotationCount(*m_row, m_logger);
     }
 }

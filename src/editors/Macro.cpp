@@ -44,10 +44,12 @@ Macro::Macro(DBModelContext& context, DBModelMacro& macro, QWidget* parent)
     // Taller than its content, the form keeps to the top.
     layout->addStretch(1);
 
-    bindChecked(m_enable, macro, "enabled", &DBModelMacro::enabled, &DBModelMacro::setEnabled);
-    bindText(m_name, macro, "name", &DBModelMacro::name, &DBModelMacro::setName);
-    bindText(m_buttonLabel, macro, "shortName", &DBModelMacro::shortName,
+    bindChecked(m_enable, macro, DBModelMacro::Property::enabled, &DBModelMacro::enabled,
+                &DBModelMacro::setEnabled);
+    bindText(m_name, macro, DBModelMacro::Property::name, &DBModelMacro::name,
+             &DBModelMacro::setName);
+    bindText(m_buttonLabel, macro, DBModelMacro::Property::shortName, &DBModelMacro::shortName,
              &DBModelMacro::setShortName);
-    bindText(m_description, macro, "descriptiveText", &DBModelMacro::descriptiveText,
-             &DBModelMacro::setDescriptiveText);
+    bindText(m_description, macro, DBModelMacro::Property::descriptiveText,
+             &DBModelMacro::descriptiveText, &DBModelMacro::setDescriptiveText);
 }

@@ -1,8 +1,8 @@
 #include "editors/MemberListView.h"
 
 #include "editors/AddMemberSheet.h"
-#include "editors/ContextRefresh.h"
 #include "editors/MemberRow.h"
+#include "widgets/StoreFollower.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
 
@@ -40,8 +40,7 @@ MemberListView::MemberListView(DBModelContext& context, const QString& title,
                                }))
     , m_emptyText(new QLabel(emptyText)) {
     // Follows every change, from the next event-loop turn.
-    new ContextRefresh(
-        context, [this] { refresh(); }, this);
+    (new StoreFollower(this, [this] { refresh(); }))->follow(context);
     TextStyles::apply(m_title, TextStyle::headline);
     m_header->addWidget(m_title);
     m_header->addStretch(1);

@@ -34,6 +34,6 @@ public:
         all.sortBy = {by(&T::name)};
         return DBQueryModel::create<T>(
             context, all, [](const T& record) { return QVariant(DisplayText::of(record.name())); },
-            {"name"});
+            {T::Property::name});
     }
 };

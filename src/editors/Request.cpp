@@ -16,6 +16,7 @@
 #include "widgets/FormSection.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
+#include "widgets/StoreFollower.h"
 #include "widgets/TextStyles.h"
 
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <utility>
 
 using DBSchemaV1::DBModelDevice;
@@ -35,8 +35,6 @@ using DBSchemaV1::DBModelFunction;
 using DBSchemaV1::DBModelRequest;
 
 namespace {
-
-const QString readType = QStringLiteral("Read");
 
 QLabel* heading(const QString& text) {
     return FormSection::heading(text, TextStyles::font(TextStyle::headline));
@@ -77,11 +75,25 @@ void bindPicker(EntityPicker* picker, DBModelRequest& request, const char* prope
     });
 }
 
-// The lists of values belong to the parameter views; nothing of the form
-// shows them.
-bool isValueList(const char* property) {
-    return property != nullptr && (std::strcmp(property, "modBusCoilStates") == 0 ||
-                                   std::strcmp(property, "modBusRegisterValues") == 0);
+// What the form shows: the Request's own properties (but its lists of
+// values, which belong to the parameter views, and its Macro steps and panel
+// items) and every property of its Function.
+DBQueryDependencies formDependencies() {
+    using R = DBModelRequest::Property;
+    using F = DBModelFunction::Property;
+    QList<QByteArray> paths;
+    for (const char* property : R::all) {
+        if (property != R::modBusCoilStates && property != R::modBusRegisterValues &&
+            property != R::macrosRequests && property != R::panelItems) {
+            paths.append(property);
+        }
+    }
+    for (const char* property : F::all) {
+        if (property != F::requests) {
+            paths.append(dbPath(R::function, property));
+        }
+    }
+    return DBQueryDependencies(std::move(paths));
 }
 
 } // namespace
@@ -137,15 +149,26 @@ Request::Request(DBModelContext& context, DBModelRequest& request, QWidget* pare
     layout->addWidget(m_usage);
     layout->addStretch();
 
-    bindChecked(m_enableSwitch, request, "enabled", &DBModelRequest::enabled,
-                &DBModelRequest::setEnabled);
-    bindText(m_nameField, request, "name", &DBModelRequest::name, &DBModelRequest::setName);
-    bindText(m_shortNameField, request, "shortName", &DBModelRequest::shortName,
-             &DBModelRequest::setShortName);
-    connect(&request, &DBModelRequest::propertyChanged, this, &Request::requestChanged);
-    connect(&context, &DBModelContext::objectChanged, this, &Request::contextObjectChanged);
+    bindChecked(m_enableSwitch, request, DBModelRequest::Property::enabled,
+                &DBModelRequest::enabled, &DBModelRequest::setEnabled);
+    bindText(m_nameField, request, DBModelRequest::Property::name, &DBModelRequest::name,
+             &DBModelRequest::setName);
+    bindText(m_shortNameField, request, DBModelRequest::Property::shortName,
+             &DBModelRequest::shortName, &DBModelRequest::setShortName);
+    // Edits made elsewhere show at once, as the bound controls show theirs.
+    m_followed = DBQueryModel::create<DBModelRequest>(context,
+                                                      {.predicate =
+                                                           [&request](const DBModelRequest& r) {
+                                                               return &r == &request;
+                                                           }},
+                                                      {}, formDependencies());
+    (new StoreFollower(
+         this, [this] { refresh(); }, StoreFollower::Timing::now))
+        ->follow(*m_followed);
     refresh();
 }
+
+Request::~Request() = default;
 
 QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
     m_devicePicker =
@@ -159,7 +182,8 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
          .sortBy = {dbSortBy(&DBModelFunction::modBusFunctionValue)},
          .fetchLimit = {}},
         [](const DBModelFunction& function) { return QVariant(DisplayText::of(function.name())); },
-        {"modBusQuillonSupported", "modBusFunctionValue", "name"});
+        {DBModelFunction::Property::modBusQuillonSupported,
+         DBModelFunction::Property::modBusFunctionValue, DBModelFunction::Property::name});
     m_functionPicker = new EntityPicker(std::move(functions), tr("Choose a Modbus Function"));
     m_functionPicker->setAccessibleName(tr("Function"));
     m_functionPicker->setAccessibleDescription(tr("Choose a Modbus Function"));
@@ -175,10 +199,10 @@ QWidget* Request::makeModbusTCPSection(DBModelContext& context) {
     rows->addSpacing(5);
     rows->addWidget(m_purpose);
 
-    bindPicker(m_devicePicker, *m_request, "device", &DBModelRequest::device,
-               &DBModelRequest::setDevice);
-    bindPicker(m_functionPicker, *m_request, "function", &DBModelRequest::function,
-               &DBModelRequest::setFunction);
+    bindPicker(m_devicePicker, *m_request, DBModelRequest::Property::device,
+               &DBModelRequest::device, &DBModelRequest::setDevice);
+    bindPicker(m_functionPicker, *m_request, DBModelRequest::Property::function,
+               &DBModelRequest::function, &DBModelRequest::setFunction);
     return box;
 }
 
@@ -218,11 +242,11 @@ QWidget* Request::makeMiscellaneousSection() {
     layout->addWidget(heading(tr("Miscellaneous")));
     layout->addWidget(box);
 
-    bindChecked(m_refreshSwitch, *m_request, "automaticRefreshEnabled",
+    bindChecked(m_refreshSwitch, *m_request, DBModelRequest::Property::automaticRefreshEnabled,
                 &DBModelRequest::automaticRefreshEnabled,
                 &DBModelRequest::setAutomaticRefreshEnabled);
     auto* period = bindValue(
-        m_periodPicker, *m_request, "readRefreshIntervalSeconds",
+        m_periodPicker, *m_request, DBModelRequest::Property::readRefreshIntervalSeconds,
         &DBModelRequest::readRefreshIntervalSeconds, &DBModelRequest::setReadRefreshIntervalSeconds,
         [picker = m_periodPicker](const std::int64_t& seconds) {
             // A period that is none of the nine shows no entry.
@@ -270,27 +294,13 @@ RequestParameterView Request::parameterView(const DBModelFunction* function) {
     }
 }
 
-void Request::contextObjectChanged(DBEntity* object) {
-    // The Function's texts, code and type show in the form; the Device's name
-    // reaches the picker through its query.
-    if (m_request && object != nullptr && object == m_request->function()) {
-        refresh();
-    }
-}
-
-void Request::requestChanged(const char* property) {
-    if (!isValueList(property)) {
-        refresh();
-    }
-}
-
 void Request::refresh() {
     if (!m_request) {
         return;
     }
     const DBModelRequest& request = *m_request;
     const DBModelFunction* function = request.function();
-    const bool isRead = function != nullptr && function->requestType() == readType;
+    const bool isRead = request.hasReadFunction();
 
     m_functionID->setVisible(function != nullptr);
     m_purpose->setVisible(function != nullptr);

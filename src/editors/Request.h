@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class DBEntity;
+#include <memory>
+
 class DBModelContext;
+class DBQueryModel;
 class EntityPicker;
 class QCheckBox;
 class QComboBox;
@@ -31,6 +33,7 @@ class Request final : public QWidget {
 public:
     Request(DBModelContext& context, DBSchemaV1::DBModelRequest& request,
             QWidget* parent = nullptr);
+    ~Request() override;
 
     // The parameter view for a Request's Function, or for none.
     static RequestParameterView parameterView(const DBSchemaV1::DBModelFunction* function);
@@ -47,13 +50,13 @@ public:
 private:
     QWidget* makeModbusTCPSection(DBModelContext& context);
     QWidget* makeMiscellaneousSection();
-    void contextObjectChanged(DBEntity* object);
-    void requestChanged(const char* property);
     // Shows what the Request and its Function hold now.
     void refresh();
     void showParameterView(RequestParameterView view);
 
     QPointer<DBSchemaV1::DBModelRequest> m_request;
+    // The Request as a live query that reports what the form shows.
+    std::unique_ptr<DBQueryModel> m_followed;
     QCheckBox* m_enableSwitch = nullptr;
     QLineEdit* m_nameField = nullptr;
     QLineEdit* m_shortNameField = nullptr;

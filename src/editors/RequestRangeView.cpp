@@ -2,6 +2,7 @@
 
 #include "editors/FieldWidth.h"
 #include "editors/HexadecimalTextField.h"
+#include "editors/PropertyBinding.h"
 #include "editors/QuantityField.h"
 #include "editors/RequestParameterLimits.h"
 #include "editors/ToggleMatrixView.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 using DBSchemaV1::DBModelRequest;
 
@@ -82,10 +82,6 @@ constexpr MatrixLayout valueLayout{
 
 constexpr int matrixHeadingSpacing = 15;
 
-bool isProperty(const char* property, const char* name) {
-    return property != nullptr && std::strcmp(property, name) == 0;
-}
-
 // A row of a label, a flexible space and a field; the label names the field
 // for screen readers.
 void addFieldRow(QVBoxLayout* layout, const QString& text, QWidget* field) {
@@ -138,8 +134,21 @@ RequestRangeView::RequestRangeView(DBModelRequest& request, RequestParameterView
     connect(m_startField, &HexadecimalTextField::valueEdited, this,
             [this](std::uint32_t value) { setStart(static_cast<std::uint16_t>(value)); });
     connect(m_quantityField, &QuantityField::valueEdited, this, &RequestRangeView::setQuantity);
-    connect(&request, &DBModelRequest::propertyChanged, this, &RequestRangeView::requestChanged);
-    sync();
+    // The range and the matrix's values follow their properties, whoever writes them.
+    using P = DBModelRequest::Property;
+    const bool coils = m_configuration.coils;
+    for (const char* property : {coils ? P::modBusStartAddress : P::modBusRegisterStartAddress,
+                                 coils ? P::modBusCoilQuantity : P::modBusRegisterQuantity}) {
+        new PropertyBinding(this, &request, property, [this] { sync(); });
+    }
+    if (m_toggleMatrix != nullptr) {
+        new PropertyBinding(m_toggleMatrix, &request, P::modBusCoilStates,
+                            [this] { m_toggleMatrix->valuesChanged(); });
+    }
+    if (m_valueMatrix != nullptr) {
+        new PropertyBinding(m_valueMatrix, &request, P::modBusRegisterValues,
+                            [this] { m_valueMatrix->valuesChanged(); });
+    }
 }
 
 int RequestRangeView::maximum() const {
@@ -232,18 +241,6 @@ void RequestRangeView::setQuantity(std::uint16_t quantity) {
     }
 }
 
-void RequestRangeView::requestChanged(const char* property) {
-    const bool coils = m_configuration.coils;
-    if (isProperty(property, coils ? "modBusStartAddress" : "modBusRegisterStartAddress") ||
-        isProperty(property, coils ? "modBusCoilQuantity" : "modBusRegisterQuantity")) {
-        sync();
-    } else if (m_toggleMatrix && isProperty(property, "modBusCoilStates")) {
-        m_toggleMatrix->valuesChanged();
-    } else if (m_valueMatrix && isProperty(property, "modBusRegisterValues")) {
-        m_valueMatrix->valuesChanged();
-    }
-}
-
 void RequestRangeView::sync() {
     const std::uint16_t shownStart = start();
     const std::uint16_t shownQuantity = quantity();
@@ -266,7 +263,7 @@ void RequestRangeView::sync() {
 
     if (changed) {
         if (const auto clamped = Limits::clampQuantity(shownStart, shownQuantity, maximum())) {
-            setQuantity(*clamped); // shown again through requestChanged
+            setQuantity(*clamped); // shown again through the range's bindings
         }
     }
 }

@@ -54,7 +54,6 @@ private:
     void setStart(std::uint16_t start);
     void setQuantity(std::uint16_t quantity);
     void addMatrix(QVBoxLayout* layout);
-    void requestChanged(const char* property);
     // Shows the start and quantity stored and, when either changed since
     // last shown, lowers a quantity above its limit.
     void sync();

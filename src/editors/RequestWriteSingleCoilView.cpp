@@ -32,8 +32,8 @@ RequestWriteSingleCoilView::RequestWriteSingleCoilView(DBModelRequest& request, 
     row->addStretch();
     row->addWidget(m_stateSwitch);
 
-    bindHexadecimal(m_addressField, request, "modBusAddress", &DBModelRequest::modBusAddress,
-                    &DBModelRequest::setModBusAddress);
-    bindChecked(m_stateSwitch, request, "modBusCoilState", &DBModelRequest::modBusCoilState,
-                &DBModelRequest::setModBusCoilState);
+    bindHexadecimal(m_addressField, request, DBModelRequest::Property::modBusAddress,
+                    &DBModelRequest::modBusAddress, &DBModelRequest::setModBusAddress);
+    bindChecked(m_stateSwitch, request, DBModelRequest::Property::modBusCoilState,
+                &DBModelRequest::modBusCoilState, &DBModelRequest::setModBusCoilState);
 }

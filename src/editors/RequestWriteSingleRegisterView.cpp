@@ -45,9 +45,9 @@ RequestWriteSingleRegisterView::RequestWriteSingleRegisterView(DBModelRequest& r
     row->addWidget(m_valueField);
     row->addStretch();
 
-    bindHexadecimal(m_addressField, request, "modBusRegisterAddress",
+    bindHexadecimal(m_addressField, request, DBModelRequest::Property::modBusRegisterAddress,
                     &DBModelRequest::modBusRegisterAddress,
                     &DBModelRequest::setModBusRegisterAddress);
-    bindHexadecimal(m_valueField, request, "modBusRegisterValue",
+    bindHexadecimal(m_valueField, request, DBModelRequest::Property::modBusRegisterValue,
                     &DBModelRequest::modBusRegisterValue, &DBModelRequest::setModBusRegisterValue);
 }

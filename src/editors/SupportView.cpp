@@ -22,16 +22,16 @@ SupportView::SupportView(DBModelContext& context, FileLogger& logger, QWidget* p
     , m_formRow(context, logger) {
     QVBoxLayout* stack = SettingsLayout::formStack(this);
     SettingsLayout::addHeading(stack, QStringLiteral("Support information"));
-    addInfoRow(stack, QStringLiteral("Log name:"), "logname", &DBModelApp::logname,
-               QStringLiteral("Copy Log file name"),
+    addInfoRow(stack, QStringLiteral("Log name:"), DBModelApp::Property::logname,
+               &DBModelApp::logname, QStringLiteral("Copy Log file name"),
                QStringLiteral("Copy to clipboard the log file name"));
-    addInfoRow(stack, QStringLiteral("Log URL:"), "logURL", &DBModelApp::logURL,
+    addInfoRow(stack, QStringLiteral("Log URL:"), DBModelApp::Property::logURL, &DBModelApp::logURL,
                QStringLiteral("Copy log URL"), QStringLiteral("Copy to clipboard the log URL"));
-    addInfoRow(stack, QStringLiteral("SQL Database location:"), "sqlDBPath", &DBModelApp::sqlDBPath,
-               QStringLiteral("Copy SQL database location"),
+    addInfoRow(stack, QStringLiteral("SQL Database location:"), DBModelApp::Property::sqlDBPath,
+               &DBModelApp::sqlDBPath, QStringLiteral("Copy SQL database location"),
                QStringLiteral("Copy to clipboard SQL database location"));
-    addInfoRow(stack, QStringLiteral("SQL Access command:"), "sqlLiteCmd", &DBModelApp::sqlLiteCmd,
-               QStringLiteral("Copy SQL database access command"),
+    addInfoRow(stack, QStringLiteral("SQL Access command:"), DBModelApp::Property::sqlLiteCmd,
+               &DBModelApp::sqlLiteCmd, QStringLiteral("Copy SQL database access command"),
                QStringLiteral("Copy to clipboard SQL database access command"));
     stack->addStretch(1);
 }

@@ -24,6 +24,8 @@ WriteRequestPanel::WriteRequestPanel(DBModelContext& context, DBModelPanel& pane
     // Taller than its content, the form keeps to the top.
     layout->addStretch(1);
 
-    bindChecked(m_enable, panel, "enabled", &DBModelPanel::enabled, &DBModelPanel::setEnabled);
-    bindText(m_name, panel, "name", &DBModelPanel::name, &DBModelPanel::setName);
+    bindChecked(m_enable, panel, DBModelPanel::Property::enabled, &DBModelPanel::enabled,
+                &DBModelPanel::setEnabled);
+    bindText(m_name, panel, DBModelPanel::Property::name, &DBModelPanel::name,
+             &DBModelPanel::setName);
 }

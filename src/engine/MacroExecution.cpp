@@ -74,7 +74,7 @@ MacroSnapshotResult ExecutionManager::makeMacroSnapshot(const DBSchemaV1::DBMode
         if (function == nullptr) {
             return MacroBuildError{MacroText::noFunction(name)};
         }
-        if (function->requestType() != QStringLiteral("Write")) {
+        if (!function->isWrite()) {
             return MacroBuildError{MacroText::notWrite(name)};
         }
         if (step->delayPeriod() < 0) {

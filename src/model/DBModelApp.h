@@ -14,39 +14,68 @@ class DBModelApp : public DBEntity {
 public:
     static constexpr DBEntityKind kind = DBEntityKind::app;
 
+    // The names of its properties, as change notices, the store's columns and
+    // declared query paths spell them. Views follow these, never a literal.
+    struct Property {
+        static constexpr const char* appSettingsID = "appSettingsID";
+        static constexpr const char* waitOnModbusDeviceBusy = "waitOnModbusDeviceBusy";
+        static constexpr const char* logging = "logging";
+        static constexpr const char* logname = "logname";
+        static constexpr const char* logLevel = "logLevel";
+        static constexpr const char* logMaxFileSize = "logMaxFileSize";
+        static constexpr const char* logRotationCount = "logRotationCount";
+        static constexpr const char* logURL = "logURL";
+        static constexpr const char* sqlDBPath = "sqlDBPath";
+        static constexpr const char* sqlLiteCmd = "sqlLiteCmd";
+        static constexpr const char* firstLaunch = "firstLaunch";
+        static constexpr const char* serverEnabled = "serverEnabled";
+        static constexpr const char* serverEndpoint = "serverEndpoint";
+        static constexpr const char* serverUDPPort = "serverUDPPort";
+        static constexpr const char* all[] = {
+            appSettingsID,  waitOnModbusDeviceBusy, logging,        logname,      logLevel,
+            logMaxFileSize, logRotationCount,       logURL,         sqlDBPath,    sqlLiteCmd,
+            firstLaunch,    serverEnabled,          serverEndpoint, serverUDPPort};
+    };
+
     // Every property at its creation value, with a new appSettingsID.
     DBModelApp();
 
     QUuid appSettingsID() const { return m_appSettingsID; }
-    void setAppSettingsID(QUuid v) { write(m_appSettingsID, v, "appSettingsID"); }
+    void setAppSettingsID(QUuid v) { write(m_appSettingsID, v, Property::appSettingsID); }
     bool waitOnModbusDeviceBusy() const { return m_waitOnModbusDeviceBusy; }
     void setWaitOnModbusDeviceBusy(bool v) {
-        write(m_waitOnModbusDeviceBusy, v, "waitOnModbusDeviceBusy");
+        write(m_waitOnModbusDeviceBusy, v, Property::waitOnModbusDeviceBusy);
     }
     bool logging() const { return m_logging; }
-    void setLogging(bool v) { write(m_logging, v, "logging"); }
+    void setLogging(bool v) { write(m_logging, v, Property::logging); }
     QString logname() const { return m_logname; }
-    void setLogname(QString v) { write(m_logname, std::move(v), "logname"); }
+    void setLogname(QString v) { write(m_logname, std::move(v), Property::logname); }
     QString logLevel() const { return m_logLevel; }
-    void setLogLevel(QString v) { write(m_logLevel, std::move(v), "logLevel"); }
+    void setLogLevel(QString v) { write(m_logLevel, std::move(v), Property::logLevel); }
     std::uint64_t logMaxFileSize() const { return m_logMaxFileSize; }
-    void setLogMaxFileSize(std::uint64_t v) { write(m_logMaxFileSize, v, "logMaxFileSize"); }
+    void setLogMaxFileSize(std::uint64_t v) {
+        write(m_logMaxFileSize, v, Property::logMaxFileSize);
+    }
     std::uint64_t logRotationCount() const { return m_logRotationCount; }
-    void setLogRotationCount(std::uint64_t v) { write(m_logRotationCount, v, "logRotationCount"); }
+    void setLogRotationCount(std::uint64_t v) {
+        write(m_logRotationCount, v, Property::logRotationCount);
+    }
     QString logURL() const { return m_logURL; }
-    void setLogURL(QString v) { write(m_logURL, std::move(v), "logURL"); }
+    void setLogURL(QString v) { write(m_logURL, std::move(v), Property::logURL); }
     QString sqlDBPath() const { return m_sqlDBPath; }
-    void setSqlDBPath(QString v) { write(m_sqlDBPath, std::move(v), "sqlDBPath"); }
+    void setSqlDBPath(QString v) { write(m_sqlDBPath, std::move(v), Property::sqlDBPath); }
     QString sqlLiteCmd() const { return m_sqlLiteCmd; }
-    void setSqlLiteCmd(QString v) { write(m_sqlLiteCmd, std::move(v), "sqlLiteCmd"); }
+    void setSqlLiteCmd(QString v) { write(m_sqlLiteCmd, std::move(v), Property::sqlLiteCmd); }
     bool firstLaunch() const { return m_firstLaunch; }
-    void setFirstLaunch(bool v) { write(m_firstLaunch, v, "firstLaunch"); }
+    void setFirstLaunch(bool v) { write(m_firstLaunch, v, Property::firstLaunch); }
     bool serverEnabled() const { return m_serverEnabled; }
-    void setServerEnabled(bool v) { write(m_serverEnabled, v, "serverEnabled"); }
+    void setServerEnabled(bool v) { write(m_serverEnabled, v, Property::serverEnabled); }
     QString serverEndpoint() const { return m_serverEndpoint; }
-    void setServerEndpoint(QString v) { write(m_serverEndpoint, std::move(v), "serverEndpoint"); }
+    void setServerEndpoint(QString v) {
+        write(m_serverEndpoint, std::move(v), Property::serverEndpoint);
+    }
     std::uint16_t serverUDPPort() const { return m_serverUDPPort; }
-    void setServerUDPPort(std::uint16_t v) { write(m_serverUDPPort, v, "serverUDPPort"); }
+    void setServerUDPPort(std::uint16_t v) { write(m_serverUDPPort, v, Property::serverUDPPort); }
 
 private:
     friend struct ::DBStoreMapping;

@@ -14,21 +14,21 @@ DBModelMacroRequest::DBModelMacroRequest(DBModelMacro* macro, DBModelRequest* re
     , m_macroRequestID(QUuid::createUuid())
     , m_delayPeriod(delayPeriod)
     , m_sequence(sequence) {
-    setToOne(0, macro, "macro");
-    setToOne(1, request, "request");
+    setToOne(0, macro, Property::macro);
+    setToOne(1, request, Property::request);
 }
 
 DBModelMacro* DBModelMacroRequest::macro() const {
     return static_cast<DBModelMacro*>(toOne(0));
 }
 void DBModelMacroRequest::setMacro(DBModelMacro* v) {
-    setToOne(0, v, "macro");
+    setToOne(0, v, Property::macro);
 }
 DBModelRequest* DBModelMacroRequest::request() const {
     return static_cast<DBModelRequest*>(toOne(1));
 }
 void DBModelMacroRequest::setRequest(DBModelRequest* v) {
-    setToOne(1, v, "request");
+    setToOne(1, v, Property::request);
 }
 
 } // namespace DBSchemaV1

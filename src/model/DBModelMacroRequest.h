@@ -16,20 +16,32 @@ class DBModelMacroRequest : public DBEntity {
 public:
     static constexpr DBEntityKind kind = DBEntityKind::macroRequest;
 
+    // The names of its properties, as change notices, the store's columns and
+    // declared query paths spell them. Views follow these, never a literal.
+    struct Property {
+        static constexpr const char* macro = "macro";
+        static constexpr const char* request = "request";
+        static constexpr const char* macroRequestID = "macroRequestID";
+        static constexpr const char* delayPeriod = "delayPeriod";
+        static constexpr const char* sequence = "sequence";
+        static constexpr const char* all[] = {macro, request, macroRequestID, delayPeriod,
+                                              sequence};
+    };
+
     DBModelMacroRequest(DBModelMacro* macro, DBModelRequest* request, std::int64_t delayPeriod,
                         std::int64_t sequence);
 
     QUuid macroRequestID() const { return m_macroRequestID; }
-    void setMacroRequestID(QUuid v) { write(m_macroRequestID, v, "macroRequestID"); }
+    void setMacroRequestID(QUuid v) { write(m_macroRequestID, v, Property::macroRequestID); }
     DBModelMacro* macro() const;
     void setMacro(DBModelMacro* v);
     DBModelRequest* request() const;
     void setRequest(DBModelRequest* v);
     // Milliseconds to wait after the step.
     std::int64_t delayPeriod() const { return m_delayPeriod; }
-    void setDelayPeriod(std::int64_t v) { write(m_delayPeriod, v, "delayPeriod"); }
+    void setDelayPeriod(std::int64_t v) { write(m_delayPeriod, v, Property::delayPeriod); }
     std::int64_t sequence() const { return m_sequence; }
-    void setSequence(std::int64_t v) { write(m_sequence, v, "sequence"); }
+    void setSequence(std::int64_t v) { write(m_sequence, v, Property::sequence); }
 
 private:
     friend struct ::DBStoreMapping;

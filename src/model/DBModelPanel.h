@@ -15,16 +15,26 @@ class DBModelPanel : public DBEntity {
 public:
     static constexpr DBEntityKind kind = DBEntityKind::panel;
 
+    // The names of its properties, as change notices, the store's columns and
+    // declared query paths spell them. Views follow these, never a literal.
+    struct Property {
+        static constexpr const char* items = "items";
+        static constexpr const char* panelID = "panelID";
+        static constexpr const char* name = "name";
+        static constexpr const char* enabled = "enabled";
+        static constexpr const char* all[] = {items, panelID, name, enabled};
+    };
+
     DBModelPanel(QString name, bool enabled);
 
     QUuid panelID() const { return m_panelID; }
-    void setPanelID(QUuid v) { write(m_panelID, v, "panelID"); }
+    void setPanelID(QUuid v) { write(m_panelID, v, Property::panelID); }
     // The buttons, unordered: readers order them by sequence. Deleted with the Panel.
     QList<DBModelPanelItem*> items() const;
     QString name() const { return m_name; }
-    void setName(QString v) { write(m_name, std::move(v), "name"); }
+    void setName(QString v) { write(m_name, std::move(v), Property::name); }
     bool enabled() const { return m_enabled; }
-    void setEnabled(bool v) { write(m_enabled, v, "enabled"); }
+    void setEnabled(bool v) { write(m_enabled, v, Property::enabled); }
 
 private:
     friend struct ::DBStoreMapping;

@@ -14,28 +14,28 @@ DBModelPanelItem::DBModelPanelItem(DBModelPanel* panel, DBModelRequest* request,
     : DBEntity(kind)
     , m_panelItemID(QUuid::createUuid())
     , m_sequence(sequence) {
-    setToOne(0, panel, "panel");
-    setToOne(1, request, "request");
-    setToOne(2, macro, "macro");
+    setToOne(0, panel, Property::panel);
+    setToOne(1, request, Property::request);
+    setToOne(2, macro, Property::macro);
 }
 
 DBModelPanel* DBModelPanelItem::panel() const {
     return static_cast<DBModelPanel*>(toOne(0));
 }
 void DBModelPanelItem::setPanel(DBModelPanel* v) {
-    setToOne(0, v, "panel");
+    setToOne(0, v, Property::panel);
 }
 DBModelRequest* DBModelPanelItem::request() const {
     return static_cast<DBModelRequest*>(toOne(1));
 }
 void DBModelPanelItem::setRequest(DBModelRequest* v) {
-    setToOne(1, v, "request");
+    setToOne(1, v, Property::request);
 }
 DBModelMacro* DBModelPanelItem::macro() const {
     return static_cast<DBModelMacro*>(toOne(2));
 }
 void DBModelPanelItem::setMacro(DBModelMacro* v) {
-    setToOne(2, v, "macro");
+    setToOne(2, v, Property::macro);
 }
 
 } // namespace DBSchemaV1

@@ -17,11 +17,22 @@ class DBModelPanelItem : public DBEntity {
 public:
     static constexpr DBEntityKind kind = DBEntityKind::panelItem;
 
+    // The names of its properties, as change notices, the store's columns and
+    // declared query paths spell them. Views follow these, never a literal.
+    struct Property {
+        static constexpr const char* panel = "panel";
+        static constexpr const char* request = "request";
+        static constexpr const char* macro = "macro";
+        static constexpr const char* panelItemID = "panelItemID";
+        static constexpr const char* sequence = "sequence";
+        static constexpr const char* all[] = {panel, request, macro, panelItemID, sequence};
+    };
+
     DBModelPanelItem(DBModelPanel* panel, DBModelRequest* request, DBModelMacro* macro,
                      std::int64_t sequence);
 
     QUuid panelItemID() const { return m_panelItemID; }
-    void setPanelItemID(QUuid v) { write(m_panelItemID, v, "panelItemID"); }
+    void setPanelItemID(QUuid v) { write(m_panelItemID, v, Property::panelItemID); }
     DBModelPanel* panel() const;
     void setPanel(DBModelPanel* v);
     DBModelRequest* request() const;
@@ -29,7 +40,7 @@ public:
     DBModelMacro* macro() const;
     void setMacro(DBModelMacro* v);
     std::int64_t sequence() const { return m_sequence; }
-    void setSequence(std::int64_t v) { write(m_sequence, v, "sequence"); }
+    void setSequence(std::int64_t v) { write(m_sequence, v, Property::sequence); }
 
 private:
     friend struct ::DBStoreMapping;

@@ -42,13 +42,21 @@ DBModelDevice* DBModelRequest::device() const {
     return static_cast<DBModelDevice*>(toOne(0));
 }
 void DBModelRequest::setDevice(DBModelDevice* v) {
-    setToOne(0, v, "device");
+    setToOne(0, v, Property::device);
 }
 DBModelFunction* DBModelRequest::function() const {
     return static_cast<DBModelFunction*>(toOne(1));
 }
 void DBModelRequest::setFunction(DBModelFunction* v) {
-    setToOne(1, v, "function");
+    setToOne(1, v, Property::function);
+}
+bool DBModelRequest::hasReadFunction() const {
+    const DBModelFunction* f = function();
+    return f != nullptr && f->isRead();
+}
+bool DBModelRequest::hasWriteFunction() const {
+    const DBModelFunction* f = function();
+    return f != nullptr && f->isWrite();
 }
 
 QList<DBModelMacroRequest*> DBModelRequest::macrosRequests() const {
@@ -59,7 +67,7 @@ QList<DBModelPanelItem*> DBModelRequest::panelItems() const {
 }
 
 void DBModelRequest::setModBusCoilStates(QList<bool> v) {
-    write(m_modBusCoilStates, normalised(std::move(v)), "modBusCoilStates");
+    write(m_modBusCoilStates, normalised(std::move(v)), Property::modBusCoilStates);
 }
 
 void DBModelRequest::setModBusCoilStatesEntry(std::uint16_t address, bool v) {
@@ -68,11 +76,11 @@ void DBModelRequest::setModBusCoilStatesEntry(std::uint16_t address, bool v) {
         return;
     }
     m_modBusCoilStates[address] = v;
-    didWrite("modBusCoilStates");
+    didWrite(Property::modBusCoilStates);
 }
 
 void DBModelRequest::setModBusRegisterValues(QList<std::uint16_t> v) {
-    write(m_modBusRegisterValues, normalised(std::move(v)), "modBusRegisterValues");
+    write(m_modBusRegisterValues, normalised(std::move(v)), Property::modBusRegisterValues);
 }
 
 void DBModelRequest::setModBusRegisterValuesEntry(std::uint16_t address, std::uint16_t v) {
@@ -80,7 +88,7 @@ void DBModelRequest::setModBusRegisterValuesEntry(std::uint16_t address, std::ui
         return;
     }
     m_modBusRegisterValues[address] = v;
-    didWrite("modBusRegisterValues");
+    didWrite(Property::modBusRegisterValues);
 }
 
 } // namespace DBSchemaV1

@@ -20,6 +20,57 @@ class DBModelRequest : public DBEntity {
 public:
     static constexpr DBEntityKind kind = DBEntityKind::request;
 
+    // The names of its properties, as change notices, the store's columns and
+    // declared query paths spell them. Views follow these, never a literal.
+    struct Property {
+        static constexpr const char* device = "device";
+        static constexpr const char* function = "function";
+        static constexpr const char* macrosRequests = "macrosRequests";
+        static constexpr const char* panelItems = "panelItems";
+        static constexpr const char* requestID = "requestID";
+        static constexpr const char* enabled = "enabled";
+        static constexpr const char* shortName = "shortName";
+        static constexpr const char* name = "name";
+        static constexpr const char* automaticRefreshEnabled = "automaticRefreshEnabled";
+        static constexpr const char* readRefreshIntervalSeconds = "readRefreshIntervalSeconds";
+        static constexpr const char* modBusAddress = "modBusAddress";
+        static constexpr const char* modBusCoilState = "modBusCoilState";
+        static constexpr const char* modBusRegisterAddress = "modBusRegisterAddress";
+        static constexpr const char* modBusRegisterValue = "modBusRegisterValue";
+        static constexpr const char* modBusStartAddress = "modBusStartAddress";
+        static constexpr const char* modBusCoilQuantity = "modBusCoilQuantity";
+        static constexpr const char* modBusCoilStates = "modBusCoilStates";
+        static constexpr const char* modBusRegisterStartAddress = "modBusRegisterStartAddress";
+        static constexpr const char* modBusRegisterQuantity = "modBusRegisterQuantity";
+        static constexpr const char* modBusRegisterValues = "modBusRegisterValues";
+        static constexpr const char* modBusMEIType = "modBusMEIType";
+        static constexpr const char* modBusReadDeviceIDCode = "modBusReadDeviceIDCode";
+        static constexpr const char* modBusObjectID = "modBusObjectID";
+        static constexpr const char* all[] = {device,
+                                              function,
+                                              macrosRequests,
+                                              panelItems,
+                                              requestID,
+                                              enabled,
+                                              shortName,
+                                              name,
+                                              automaticRefreshEnabled,
+                                              readRefreshIntervalSeconds,
+                                              modBusAddress,
+                                              modBusCoilState,
+                                              modBusRegisterAddress,
+                                              modBusRegisterValue,
+                                              modBusStartAddress,
+                                              modBusCoilQuantity,
+                                              modBusCoilStates,
+                                              modBusRegisterStartAddress,
+                                              modBusRegisterQuantity,
+                                              modBusRegisterValues,
+                                              modBusMEIType,
+                                              modBusReadDeviceIDCode,
+                                              modBusObjectID};
+    };
+
     // Entries of modBusCoilStates and modBusRegisterValues: one per address 0 to 65535.
     static constexpr qsizetype listLength = 65536;
 
@@ -27,7 +78,7 @@ public:
     DBModelRequest(bool enabled, QString shortName, QString name);
 
     QUuid requestID() const { return m_requestID; }
-    void setRequestID(QUuid v) { write(m_requestID, v, "requestID"); }
+    void setRequestID(QUuid v) { write(m_requestID, v, Property::requestID); }
     // The Macro steps and panel items using this Request; deleted with it.
     QList<DBModelMacroRequest*> macrosRequests() const;
     QList<DBModelPanelItem*> panelItems() const;
@@ -35,39 +86,43 @@ public:
     void setDevice(DBModelDevice* v);
     DBModelFunction* function() const;
     void setFunction(DBModelFunction* v);
+    // Whether the Request has a Function of that request type
+    // (DBModelFunction::isRead, isWrite).
+    bool hasReadFunction() const;
+    bool hasWriteFunction() const;
     bool enabled() const { return m_enabled; }
-    void setEnabled(bool v) { write(m_enabled, v, "enabled"); }
+    void setEnabled(bool v) { write(m_enabled, v, Property::enabled); }
     QString shortName() const { return m_shortName; }
-    void setShortName(QString v) { write(m_shortName, std::move(v), "shortName"); }
+    void setShortName(QString v) { write(m_shortName, std::move(v), Property::shortName); }
     QString name() const { return m_name; }
-    void setName(QString v) { write(m_name, std::move(v), "name"); }
+    void setName(QString v) { write(m_name, std::move(v), Property::name); }
     bool automaticRefreshEnabled() const { return m_automaticRefreshEnabled; }
     void setAutomaticRefreshEnabled(bool v) {
-        write(m_automaticRefreshEnabled, v, "automaticRefreshEnabled");
+        write(m_automaticRefreshEnabled, v, Property::automaticRefreshEnabled);
     }
     std::int64_t readRefreshIntervalSeconds() const { return m_readRefreshIntervalSeconds; }
     void setReadRefreshIntervalSeconds(std::int64_t v) {
-        write(m_readRefreshIntervalSeconds, v, "readRefreshIntervalSeconds");
+        write(m_readRefreshIntervalSeconds, v, Property::readRefreshIntervalSeconds);
     }
     std::uint16_t modBusAddress() const { return m_modBusAddress; }
-    void setModBusAddress(std::uint16_t v) { write(m_modBusAddress, v, "modBusAddress"); }
+    void setModBusAddress(std::uint16_t v) { write(m_modBusAddress, v, Property::modBusAddress); }
     bool modBusCoilState() const { return m_modBusCoilState; }
-    void setModBusCoilState(bool v) { write(m_modBusCoilState, v, "modBusCoilState"); }
+    void setModBusCoilState(bool v) { write(m_modBusCoilState, v, Property::modBusCoilState); }
     std::uint16_t modBusRegisterAddress() const { return m_modBusRegisterAddress; }
     void setModBusRegisterAddress(std::uint16_t v) {
-        write(m_modBusRegisterAddress, v, "modBusRegisterAddress");
+        write(m_modBusRegisterAddress, v, Property::modBusRegisterAddress);
     }
     std::uint16_t modBusRegisterValue() const { return m_modBusRegisterValue; }
     void setModBusRegisterValue(std::uint16_t v) {
-        write(m_modBusRegisterValue, v, "modBusRegisterValue");
+        write(m_modBusRegisterValue, v, Property::modBusRegisterValue);
     }
     std::uint16_t modBusStartAddress() const { return m_modBusStartAddress; }
     void setModBusStartAddress(std::uint16_t v) {
-        write(m_modBusStartAddress, v, "modBusStartAddress");
+        write(m_modBusStartAddress, v, Property::modBusStartAddress);
     }
     std::uint16_t modBusCoilQuantity() const { return m_modBusCoilQuantity; }
     void setModBusCoilQuantity(std::uint16_t v) {
-        write(m_modBusCoilQuantity, v, "modBusCoilQuantity");
+        write(m_modBusCoilQuantity, v, Property::modBusCoilQuantity);
     }
     // Always listLength entries; entry n is coil address n.
     const QList<bool>& modBusCoilStates() const { return m_modBusCoilStates; }
@@ -77,11 +132,11 @@ public:
     void setModBusCoilStatesEntry(std::uint16_t address, bool v);
     std::uint16_t modBusRegisterStartAddress() const { return m_modBusRegisterStartAddress; }
     void setModBusRegisterStartAddress(std::uint16_t v) {
-        write(m_modBusRegisterStartAddress, v, "modBusRegisterStartAddress");
+        write(m_modBusRegisterStartAddress, v, Property::modBusRegisterStartAddress);
     }
     std::uint16_t modBusRegisterQuantity() const { return m_modBusRegisterQuantity; }
     void setModBusRegisterQuantity(std::uint16_t v) {
-        write(m_modBusRegisterQuantity, v, "modBusRegisterQuantity");
+        write(m_modBusRegisterQuantity, v, Property::modBusRegisterQuantity);
     }
     // Always listLength entries; entry n is register address n.
     const QList<std::uint16_t>& modBusRegisterValues() const { return m_modBusRegisterValues; }
@@ -89,13 +144,13 @@ public:
     void setModBusRegisterValues(QList<std::uint16_t> v);
     void setModBusRegisterValuesEntry(std::uint16_t address, std::uint16_t v);
     std::uint8_t modBusMEIType() const { return m_modBusMEIType; }
-    void setModBusMEIType(std::uint8_t v) { write(m_modBusMEIType, v, "modBusMEIType"); }
+    void setModBusMEIType(std::uint8_t v) { write(m_modBusMEIType, v, Property::modBusMEIType); }
     std::uint8_t modBusReadDeviceIDCode() const { return m_modBusReadDeviceIDCode; }
     void setModBusReadDeviceIDCode(std::uint8_t v) {
-        write(m_modBusReadDeviceIDCode, v, "modBusReadDeviceIDCode");
+        write(m_modBusReadDeviceIDCode, v, Property::modBusReadDeviceIDCode);
     }
     std::uint8_t modBusObjectID() const { return m_modBusObjectID; }
-    void setModBusObjectID(std::uint8_t v) { write(m_modBusObjectID, v, "modBusObjectID"); }
+    void setModBusObjectID(std::uint8_t v) { write(m_modBusObjectID, v, Property::modBusObjectID); }
 
     // The lists at their creation values (shared, so a new Request costs no copy).
     static const QList<bool>& defaultCoilStates();

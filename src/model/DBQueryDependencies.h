@@ -19,17 +19,27 @@
 #include <QList>
 
 #include <initializer_list>
+#include <utility>
+
+// A path through relationships from the names of its steps:
+// dbPath(DBModelRequest::Property::device, DBModelDevice::Property::name) is "device.name".
+template <class... Names> QByteArray dbPath(const char* first, Names... rest) {
+    QByteArray path(first);
+    ((path += '.', path += rest), ...);
+    return path;
+}
 
 class DBQueryDependencies {
 public:
     // Nothing declared.
     DBQueryDependencies() = default;
-    DBQueryDependencies(std::initializer_list<const char*> paths) {
-        for (const char* path : paths) {
-            m_paths.append(QByteArray(path));
-        }
-        m_declared = true;
-    }
+    // Each path a property name of the entity's Property, or a dbPath.
+    DBQueryDependencies(std::initializer_list<QByteArray> paths)
+        : m_paths(paths)
+        , m_declared(true) {}
+    explicit DBQueryDependencies(QList<QByteArray> paths)
+        : m_paths(std::move(paths))
+        , m_declared(true) {}
 
     bool isDeclared() const { return m_declared; }
     const QList<QByteArray>& paths() const { return m_paths; }

@@ -45,9 +45,7 @@ void PanelItemExecutions::execute(const DBModelPanelItem& item) {
     const DBSchemaV1::DBModelMacro* macro = item.macro();
     QUuid executionID;
     if (request != nullptr && macro == nullptr) {
-        const DBSchemaV1::DBModelFunction* function = request->function();
-        if (!request->enabled() || function == nullptr ||
-            function->requestType() != QStringLiteral("Write")) {
+        if (!request->enabled() || !request->hasWriteFunction()) {
             return;
         }
         executionID = m_engine.startRequest(*request);

@@ -4,6 +4,8 @@
 #include "model/DBSchemaV1.h"
 #include "widgets/DisplayText.h"
 
+using DBSchemaV1::DBModelDevice;
+using DBSchemaV1::DBModelFunction;
 using DBSchemaV1::DBModelRequest;
 
 ReadRequestListModel::ReadRequestListModel(DBModelContext& context, QObject* parent)
@@ -13,7 +15,10 @@ ReadRequestListModel::ReadRequestListModel(DBModelContext& context, QObject* par
           // What the filter and the caption read, so that their edits reach
           // the rows: the query repaints a row they change, and the filter
           // then takes the row in or out.
-          {"name", "enabled", "device.name", "function.name", "function.requestType"})) {
+          {DBModelRequest::Property::name, DBModelRequest::Property::enabled,
+           dbPath(DBModelRequest::Property::device, DBModelDevice::Property::name),
+           dbPath(DBModelRequest::Property::function, DBModelFunction::Property::name),
+           dbPath(DBModelRequest::Property::function, DBModelFunction::Property::requestType)})) {
     setSourceModel(m_requests.get());
     setDynamicSortFilter(true);
 }
@@ -21,9 +26,8 @@ ReadRequestListModel::ReadRequestListModel(DBModelContext& context, QObject* par
 ReadRequestListModel::~ReadRequestListModel() = default;
 
 bool ReadRequestListModel::isListed(const DBModelRequest& request) {
-    const auto* function = request.function();
     return !request.isDeleted() && request.enabled() && request.device() != nullptr &&
-           function != nullptr && function->requestType() == QLatin1String("Read");
+           request.hasReadFunction();
 }
 
 QString ReadRequestListModel::caption(const DBModelRequest& request) {

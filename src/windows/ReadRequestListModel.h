@@ -1,6 +1,6 @@
 // The Requests a results window can show, for the Read Requests chooser: of
 // all Requests sorted by name (a live query), those that are enabled and have
-// a Device and a Function whose request type is exactly "Read".
+// a Device and a Read Function (DBModelFunction::isRead).
 //
 // A row's display text is the Request's name; CaptionRole (and the accessible
 // description, so screen readers read both lines) is the Device's name, " — "

@@ -1,8 +1,5 @@
 #include "windows/ReadRequestResultsWindow.h"
 
-#include "engine/CancellableSleep.h"
-#include "engine/ExecutionManager.h"
-#include "modbus/EventLoopResumer.h"
 #include "model/DBModelContext.h"
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
@@ -10,6 +7,7 @@
 #include "widgets/DisplayText.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
+#include "widgets/StoreFollower.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
 #include "widgets/WrappingText.h"
@@ -29,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using DBSchemaV1::DBModelDevice;
+using DBSchemaV1::DBModelFunction;
 using DBSchemaV1::DBModelRequest;
 
 namespace {
@@ -39,24 +39,6 @@ constexpr int initialHeight = 250;
 constexpr int minimumContentWidth = initialWidth - 2 * 12;
 // The widest the header's lines ask to be, in characters; longer ones wrap.
 constexpr int headerLineLength = 40;
-
-int s_liveRefreshLoops = 0;
-int s_liveEventTasks = 0;
-
-// Counts a coroutine as live for as long as the guard is in its frame.
-class LiveCount {
-public:
-    explicit LiveCount(int& count)
-        : m_count(count) {
-        ++m_count;
-    }
-    ~LiveCount() { --m_count; }
-    LiveCount(const LiveCount&) = delete;
-    LiveCount& operator=(const LiveCount&) = delete;
-
-private:
-    int& m_count;
-};
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -71,7 +53,6 @@ ReadRequestResultsWindow::ReadRequestResultsWindow(DBModelContext& context,
                                                    ExecutionManager& executionManager,
                                                    QUuid requestID, QWidget* parent)
     : QMainWindow(parent)
-    , m_executionManager(executionManager)
     , m_requestID(requestID)
     , m_requests(DBQueryModel::create<DBModelRequest>(
           context,
@@ -81,8 +62,15 @@ ReadRequestResultsWindow::ReadRequestResultsWindow(DBModelContext& context,
                }},
           {},
           // What the header, the guard and the refresh handler read.
-          {"requestID", "name", "enabled", "automaticRefreshEnabled", "device.name",
-           "function.name", "function.modBusFunctionValue", "function.requestType"})) {
+          {DBModelRequest::Property::requestID, DBModelRequest::Property::name,
+           DBModelRequest::Property::enabled, DBModelRequest::Property::automaticRefreshEnabled,
+           dbPath(DBModelRequest::Property::device, DBModelDevice::Property::name),
+           dbPath(DBModelRequest::Property::function, DBModelFunction::Property::name),
+           dbPath(DBModelRequest::Property::function,
+                  DBModelFunction::Property::modBusFunctionValue),
+           dbPath(DBModelRequest::Property::function, DBModelFunction::Property::requestType)}))
+    , m_runs(new ReadRequestRuns(
+          executionManager, requestID, [this] { return request(); }, this)) {
     setWindowTitle(title);
     m_floatButton = FloatWindowButton::addToToolBar(this);
     buildContent();
@@ -96,32 +84,19 @@ ReadRequestResultsWindow::ReadRequestResultsWindow(DBModelContext& context,
     connect(m_floatButton, &FloatWindowButton::selectedChanged, this,
             &ReadRequestResultsWindow::applyWindowLevel);
 
-    // The live query reports the edits that change what the window shows.
-    for (const auto signal :
-         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(m_requests.get(), signal, this, &ReadRequestResultsWindow::scheduleUpdate);
-    }
-    connect(m_requests.get(), &QAbstractItemModel::dataChanged, this,
-            &ReadRequestResultsWindow::scheduleUpdate);
-    connect(m_requests.get(), &QAbstractItemModel::modelReset, this,
-            &ReadRequestResultsWindow::scheduleUpdate);
-
-    if (const DBModelRequest* found = request()) {
-        m_automaticRefreshEnabled = found->automaticRefreshEnabled();
-    }
+    // The live query reports the edits that change what the window shows,
+    // gathered and shown once per event-loop turn; what the runs hold shows
+    // at once.
+    (new StoreFollower(this, [this] {
+        m_runs->requestEdited();
+        updateContent();
+    }))->follow(*m_requests);
+    connect(m_runs, &ReadRequestRuns::changed, this, &ReadRequestResultsWindow::updateContent);
     updateContent();
 }
 
 ReadRequestResultsWindow::~ReadRequestResultsWindow() {
     disappear();
-}
-
-int ReadRequestResultsWindow::liveRefreshLoops() {
-    return s_liveRefreshLoops;
-}
-
-int ReadRequestResultsWindow::liveEventTasks() {
-    return s_liveEventTasks;
 }
 
 bool ReadRequestResultsWindow::isFloating() const {
@@ -136,12 +111,6 @@ DBModelRequest* ReadRequestResultsWindow::request() const {
         }
     }
     return nullptr;
-}
-
-bool ReadRequestResultsWindow::isEnabledReadRequest(const DBModelRequest& request) {
-    const auto* function = request.function();
-    return request.enabled() && function != nullptr &&
-           function->requestType() == QLatin1String("Read");
 }
 
 void ReadRequestResultsWindow::buildContent() {
@@ -189,8 +158,7 @@ void ReadRequestResultsWindow::buildContent() {
     m_refreshButton->setIcon(
         Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)));
     Symbols::tag(m_refreshButton, QStringLiteral("arrow.clockwise"));
-    connect(m_refreshButton, &QPushButton::clicked, this,
-            qOverload<>(&ReadRequestResultsWindow::startExecution));
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { startExecution(); });
     titleRow->addWidget(m_refreshButton);
 
     m_picker = new QWidget(m_main);
@@ -261,7 +229,9 @@ void ReadRequestResultsWindow::buildContent() {
 void ReadRequestResultsWindow::windowKnown(QWidget* window) {
     m_viewWindow = window;
     applyWindowLevel();
-    appear();
+    if (!m_closed) {
+        m_runs->begin();
+    }
 }
 
 void ReadRequestResultsWindow::applyWindowLevel() {
@@ -270,232 +240,12 @@ void ReadRequestResultsWindow::applyWindowLevel() {
     }
 }
 
-void ReadRequestResultsWindow::appear() {
-    if (m_appeared || m_closed) {
-        return;
-    }
-    m_appeared = true;
-    const DBModelRequest* found = request();
-    if (found == nullptr) {
-        return;
-    }
-    m_refreshIntervalSeconds = found->readRefreshIntervalSeconds();
-    startExecution(*found);
-    // Looked up again: the run's start may have reported already.
-    if (const DBModelRequest* again = request(); again && again->automaticRefreshEnabled()) {
-        restartRefresh(*again, m_refreshIntervalSeconds);
-    }
-    updateContent();
-}
-
 void ReadRequestResultsWindow::disappear() {
     if (m_closed) {
         return;
     }
     m_closed = true;
-    stopRefresh();
-    stopEventTask();
-    if (m_executionID) {
-        // A run still in progress goes on in the engine, unobserved.
-        m_executionManager.detachExecution(*m_executionID);
-    }
-    m_executionID.reset();
-    m_isExecuting = false;
-}
-
-void ReadRequestResultsWindow::startExecution() {
-    if (const DBModelRequest* found = request()) {
-        startExecution(*found);
-    }
-}
-
-void ReadRequestResultsWindow::startExecution(const DBModelRequest& request) {
-    if (m_closed || m_executionID) {
-        return;
-    }
-    if (!isEnabledReadRequest(request)) {
-        m_errorMessage = ReadResultTexts::notAnEnabledReadRequest;
-        updateContent();
-        return;
-    }
-    const QUuid executionID = m_executionManager.startRequest(request);
-    m_errorMessage.reset();
-    std::optional<ExecutionEventStream> stream = m_executionManager.eventStream(executionID);
-    if (!stream) {
-        m_executionManager.detachExecution(executionID);
-        m_errorMessage = ReadResultTexts::unableToMonitor;
-        updateContent();
-        return;
-    }
-    follow(executionID, std::move(*stream));
-}
-
-void ReadRequestResultsWindow::follow(QUuid executionID, ExecutionEventStream stream) {
-    m_executionID = executionID;
-    m_isExecuting = true;
-    m_eventStop.emplace();
-    updateContent();
-    monitorEvents(this, std::move(stream), executionID, m_eventStop->get_token());
-}
-
-EventLoopTask ReadRequestResultsWindow::monitorEvents(QPointer<ReadRequestResultsWindow> window,
-                                                      ExecutionEventStream stream,
-                                                      QUuid executionID, std::stop_token stop) {
-    const LiveCount live(s_liveEventTasks);
-    while (true) {
-        std::optional<ExecutionEvent> event = co_await stream.next();
-        // The window may have closed while the stream was quiet.
-        if (window.isNull() || stop.stop_requested()) {
-            co_return;
-        }
-        if (!event) {
-            break;
-        }
-        const auto* completed = event->get<ExecutionEvent::RequestCompleted>();
-        if (completed != nullptr && completed->requestID == window->m_requestID) {
-            window->apply(completed->result);
-        }
-    }
-    window->executionEnded(executionID);
-}
-
-void ReadRequestResultsWindow::executionEnded(QUuid executionID) {
-    if (m_executionID != executionID) {
-        return;
-    }
-    m_executionManager.detachExecution(executionID);
-    m_isExecuting = false;
-    m_executionID.reset();
-    m_eventStop.reset();
-    updateContent();
-}
-
-void ReadRequestResultsWindow::stopEventTask() {
-    if (m_eventStop) {
-        m_eventStop->request_stop();
-        m_eventStop.reset();
-    }
-}
-
-void ReadRequestResultsWindow::apply(const RequestExecutionResult& result) {
-    using R = RequestExecutionResult;
-    const auto clearValues = [this] {
-        m_coilStartAddress.reset();
-        m_coilStates.reset();
-        m_registerStartAddress.reset();
-        m_registerValues.reset();
-        m_deviceIdentificationResult.reset();
-        m_errorMessage.reset();
-        m_resultsDirty = true;
-    };
-    if (const auto* success = result.get<R::Success>()) {
-        const ModbusResponseData& data = success->response.data;
-        if (const auto* bits = data.get<ModbusResponseData::ReadBits>()) {
-            clearValues();
-            m_coilStartAddress = bits->startAddress;
-            m_coilStates = bits->states;
-        } else if (const auto* registers = data.get<ModbusResponseData::ReadRegisters>()) {
-            clearValues();
-            m_registerStartAddress = registers->startAddress;
-            m_registerValues = registers->values;
-        } else {
-            m_errorMessage = ReadResultTexts::unsupportedData;
-        }
-    } else if (const auto* identification = result.get<R::DeviceIdentification>()) {
-        clearValues();
-        m_deviceIdentificationResult = identification->result;
-    } else {
-        // A failure keeps the values of an earlier success on screen.
-        m_errorMessage = ReadResultTexts::failureMessage(result);
-    }
-    updateContent();
-}
-
-void ReadRequestResultsWindow::chooseRefreshInterval(std::int64_t seconds) {
-    if (m_closed) {
-        return;
-    }
-    m_refreshIntervalSeconds = seconds;
-    if (const DBModelRequest* found = request()) {
-        restartRefresh(*found, seconds);
-    }
-    updateContent();
-}
-
-void ReadRequestResultsWindow::restartRefresh(const DBModelRequest& request, std::int64_t seconds) {
-    stopRefresh();
-    if (m_closed || !request.automaticRefreshEnabled() || !isEnabledReadRequest(request)) {
-        return;
-    }
-    if (!ReadRefreshIntervals::fromRawValue(seconds)) {
-        return;
-    }
-    m_refreshStop.emplace();
-    refreshLoop(this, std::chrono::seconds(seconds), m_refreshStop->get_token());
-}
-
-void ReadRequestResultsWindow::stopRefresh() {
-    if (m_refreshStop) {
-        m_refreshStop->request_stop();
-        m_refreshStop.reset();
-    }
-}
-
-// Ticks keep to the cadence set when the loop started, whatever a run costs:
-// each deadline is one period after the previous one. After the computer slept
-// through deadlines, one tick comes at once and the cadence restarts from it.
-EventLoopTask ReadRequestResultsWindow::refreshLoop(QPointer<ReadRequestResultsWindow> window,
-                                                    std::chrono::milliseconds period,
-                                                    std::stop_token stop) {
-    const LiveCount live(s_liveRefreshLoops);
-
-    std::int64_t deadline = suspendAwareMilliseconds() + period.count();
-    while (!stop.stop_requested()) {
-        const std::chrono::milliseconds remaining(deadline - suspendAwareMilliseconds());
-        if (co_await cancellableSleep(remaining, stop) == SleepOutcome::stopped) {
-            co_return;
-        }
-        if (window.isNull() || stop.stop_requested()) {
-            co_return;
-        }
-        window->refreshTick();
-        const std::int64_t now = suspendAwareMilliseconds();
-        deadline += period.count();
-        if (deadline <= now) {
-            deadline = now + period.count();
-        }
-    }
-}
-
-void ReadRequestResultsWindow::refreshTick() {
-    const DBModelRequest* found = request();
-    // A tick that finds a run in progress is skipped, never queued.
-    if (found == nullptr || !found->automaticRefreshEnabled() || !isEnabledReadRequest(*found) ||
-        m_isExecuting || m_executionID) {
-        return;
-    }
-    startExecution(*found);
-}
-
-void ReadRequestResultsWindow::automaticRefreshChanged(bool enabled) {
-    if (!enabled) {
-        stopRefresh();
-        return;
-    }
-    if (const DBModelRequest* found = request(); found && m_appeared) {
-        restartRefresh(*found, m_refreshIntervalSeconds);
-    }
-}
-
-void ReadRequestResultsWindow::scheduleUpdate() {
-    if (m_updateScheduled || m_closed) {
-        return;
-    }
-    m_updateScheduled = true;
-    EventLoopResumer::runSoon(this, [this] {
-        m_updateScheduled = false;
-        updateContent();
-    });
+    m_runs->stop();
 }
 
 void ReadRequestResultsWindow::updateContent() {
@@ -503,12 +253,6 @@ void ReadRequestResultsWindow::updateContent() {
         return;
     }
     const DBModelRequest* found = request();
-    // A deleted Request counts as automatic refresh turned off.
-    const bool automaticRefresh = found != nullptr && found->automaticRefreshEnabled();
-    if (automaticRefresh != m_automaticRefreshEnabled) {
-        m_automaticRefreshEnabled = automaticRefresh;
-        automaticRefreshChanged(automaticRefresh);
-    }
     m_notFound->setVisible(found == nullptr);
     m_main->setVisible(found != nullptr);
     if (found != nullptr) {
@@ -522,11 +266,12 @@ void ReadRequestResultsWindow::updateHeader(const DBModelRequest& request) {
     const bool automaticRefresh = request.automaticRefreshEnabled();
     m_refreshButton->setVisible(!automaticRefresh);
     m_picker->setVisible(automaticRefresh);
-    m_refreshButton->setText(m_isExecuting ? QStringLiteral("Executing...")
-                                           : QStringLiteral("Refresh"));
-    m_refreshButton->setEnabled(!m_isExecuting && isEnabledReadRequest(request));
+    const bool executing = m_runs->isExecuting();
+    m_refreshButton->setText(executing ? QStringLiteral("Executing...")
+                                       : QStringLiteral("Refresh"));
+    m_refreshButton->setEnabled(!executing && ReadRequestRuns::isEnabledReadRequest(request));
     // A period that is not one of the nine selects nothing.
-    const auto interval = ReadRefreshIntervals::fromRawValue(m_refreshIntervalSeconds);
+    const auto interval = ReadRefreshIntervals::fromRawValue(m_runs->refreshIntervalSeconds());
     m_pickerBox->setCurrentIndex(
         interval ? m_pickerBox->findData(ReadRefreshIntervals::rawValue(*interval)) : -1);
 
@@ -544,33 +289,37 @@ void ReadRequestResultsWindow::updateHeader(const DBModelRequest& request) {
 }
 
 void ReadRequestResultsWindow::updateResults() {
-    const bool identification = m_deviceIdentificationResult.has_value();
-    const bool coils = !identification && m_coilStates && m_coilStartAddress;
-    const bool registers = !identification && !coils && m_registerValues && m_registerStartAddress;
+    const ReadRequestValues& values = m_runs->values();
+    const std::optional<QString> errorMessage = m_runs->errorMessage();
+    const bool identification = values.deviceIdentification.has_value();
+    const bool coils = !identification && values.coilStates && values.coilStartAddress;
+    const bool registers =
+        !identification && !coils && values.registerValues && values.registerStartAddress;
 
-    if (m_resultsDirty) {
-        m_resultsDirty = false;
+    if (m_shownValues != m_runs->valuesGeneration()) {
+        m_shownValues = m_runs->valuesGeneration();
         // Rebuilt per result: the objects differ from one read to the next.
         qDeleteAll(m_identification->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
         if (identification) {
             QLayout* layout = m_identification->layout();
             layout->addWidget(new DeviceIdentificationCategoryView(
-                QStringLiteral("Basic Device Identification"), m_deviceIdentificationResult->basic,
+                QStringLiteral("Basic Device Identification"), values.deviceIdentification->basic,
                 m_identification));
             layout->addWidget(divider(m_identification));
             layout->addWidget(new DeviceIdentificationCategoryView(
                 QStringLiteral("Regular Device Identification"),
-                m_deviceIdentificationResult->regular, m_identification));
+                values.deviceIdentification->regular, m_identification));
         }
-        m_coilGrid->setStates(coils ? *m_coilStartAddress : 0,
-                              coils ? *m_coilStates : std::vector<bool>{});
-        m_registerMatrix->setValues(registers ? *m_registerStartAddress : 0,
-                                    registers ? *m_registerValues : std::vector<std::uint16_t>{});
+        m_coilGrid->setStates(coils ? *values.coilStartAddress : 0,
+                              coils ? *values.coilStates : std::vector<bool>{});
+        m_registerMatrix->setValues(registers ? *values.registerStartAddress : 0,
+                                    registers ? *values.registerValues
+                                              : std::vector<std::uint16_t>{});
     }
     m_identification->setVisible(identification);
     m_coilGrid->setVisible(coils);
     m_registerMatrix->setVisible(registers);
-    m_failureLine->setVisible(m_errorMessage.has_value());
-    m_failureLine->setText(m_errorMessage.value_or(QString()));
-    m_waiting->setVisible(!identification && !coils && !registers && !m_errorMessage);
+    m_failureLine->setVisible(errorMessage.has_value());
+    m_failureLine->setText(errorMessage.value_or(QString()));
+    m_waiting->setVisible(!identification && !coils && !registers && !errorMessage);
 }

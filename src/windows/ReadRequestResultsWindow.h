@@ -4,30 +4,24 @@
 // automatic refresh on, runs it again at the chosen period.
 //
 // The window holds its Request's requestID, never the Request across a wait:
-// it looks the Request up in a live query at each tick and each result, so
-// edits elsewhere (of the Request, its Device or its Function) show at once
-// and a deleted Request shows the not-found view.
-// It never writes the store. Closing the window stops its refresh loop and
-// event task and detaches a run still in progress (which goes on in the engine
-// unobserved); this close handling runs once, also when the window is deleted
-// without a close.
+// it looks the Request up in a live query, so edits elsewhere (of the
+// Request, its Device or its Function) show at once and a deleted Request
+// shows the not-found view. Its ReadRequestRuns starts, follows and refreshes
+// the runs; the window only shows them. It never writes the store. Closing
+// the window stops the runs (ReadRequestRuns::stop); this close handling runs
+// once, also when the window is deleted without a close.
 #pragma once
 
-#include "engine/DeviceIdentificationExecutionResult.h"
-#include "engine/EventLoopTask.h"
-#include "engine/ExecutionEventStream.h"
-#include "engine/RequestExecutionResult.h"
+#include "windows/ReadRequestRuns.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QUuid>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stop_token>
-#include <vector>
+#include <utility>
 
 class CoilStateGridView;
 class ContentUnavailableView;
@@ -50,7 +44,8 @@ class ReadRequestResultsWindow : public QMainWindow {
     Q_OBJECT
 public:
     static inline const QString title = QStringLiteral("Read Request Results");
-    static constexpr int defaultRefreshIntervalSeconds = 5;
+    static constexpr int defaultRefreshIntervalSeconds =
+        ReadRequestRuns::defaultRefreshIntervalSeconds;
 
     ReadRequestResultsWindow(DBModelContext& context, ExecutionManager& executionManager,
                              QUuid requestID, QWidget* parent = nullptr);
@@ -59,80 +54,49 @@ public:
     QUuid requestID() const { return m_requestID; }
 
     // Runs the Request once unless a run is in progress (the Refresh button).
-    void startExecution();
+    void startExecution() { m_runs->start(); }
     // The period picker's choice: the window's period (not the stored one)
     // becomes `seconds` and the refresh loop restarts with it.
-    void chooseRefreshInterval(std::int64_t seconds);
+    void chooseRefreshInterval(std::int64_t seconds) { m_runs->chooseRefreshInterval(seconds); }
 
     // Follows an execution's events as a started run does. Public as the seam
     // through which tests feed the window a scripted stream.
-    void follow(QUuid executionID, ExecutionEventStream stream);
+    void follow(QUuid executionID, ExecutionEventStream stream) {
+        m_runs->follow(executionID, std::move(stream));
+    }
 
     // State, for tests and diagnostics.
-    bool isExecuting() const { return m_isExecuting; }
-    std::optional<QUuid> executionID() const { return m_executionID; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
-    std::int64_t refreshIntervalSeconds() const { return m_refreshIntervalSeconds; }
-    bool isRefreshing() const { return m_refreshStop.has_value(); }
+    const ReadRequestRuns& runs() const { return *m_runs; }
+    bool isExecuting() const { return m_runs->isExecuting(); }
+    std::optional<QUuid> executionID() const { return m_runs->executionID(); }
+    std::optional<QString> errorMessage() const { return m_runs->errorMessage(); }
+    std::int64_t refreshIntervalSeconds() const { return m_runs->refreshIntervalSeconds(); }
+    bool isRefreshing() const { return m_runs->isRefreshing(); }
     bool isFloating() const;
     // Refresh loops and event tasks of every results window that have not
     // ended yet (an event task outlives its window until its stream ends).
-    static int liveRefreshLoops();
-    static int liveEventTasks();
+    static int liveRefreshLoops() { return ReadRequestRuns::liveRefreshLoops(); }
+    static int liveEventTasks() { return ReadRequestRuns::liveEventTasks(); }
 
 private:
     DBSchemaV1::DBModelRequest* request() const;
-    static bool isEnabledReadRequest(const DBSchemaV1::DBModelRequest& request);
 
     void buildContent();
     void windowKnown(QWidget* window);
-    void appear();
     void disappear();
-    void startExecution(const DBSchemaV1::DBModelRequest& request);
-    void apply(const RequestExecutionResult& result);
-    void executionEnded(QUuid executionID);
-    void restartRefresh(const DBSchemaV1::DBModelRequest& request, std::int64_t seconds);
-    void stopRefresh();
-    void stopEventTask();
-    void refreshTick();
-    void automaticRefreshChanged(bool enabled);
     void applyWindowLevel();
 
-    // Store edits are gathered and shown once per event-loop turn.
-    void scheduleUpdate();
     void updateContent();
     void updateHeader(const DBSchemaV1::DBModelRequest& request);
     void updateResults();
 
-    static EventLoopTask monitorEvents(QPointer<ReadRequestResultsWindow> window,
-                                       ExecutionEventStream stream, QUuid executionID,
-                                       std::stop_token stop);
-    static EventLoopTask refreshLoop(QPointer<ReadRequestResultsWindow> window,
-                                     std::chrono::milliseconds period, std::stop_token stop);
-
-    ExecutionManager& m_executionManager;
     const QUuid m_requestID;
     std::unique_ptr<DBQueryModel> m_requests;
-
-    std::optional<QUuid> m_executionID;
-    std::optional<std::stop_source> m_eventStop;
-    bool m_isExecuting = false;
-    std::optional<std::uint16_t> m_coilStartAddress;
-    std::optional<std::vector<bool>> m_coilStates;
-    std::optional<std::uint16_t> m_registerStartAddress;
-    std::optional<std::vector<std::uint16_t>> m_registerValues;
-    std::optional<DeviceIdentificationExecutionResult> m_deviceIdentificationResult;
-    std::optional<QString> m_errorMessage;
-    std::optional<std::stop_source> m_refreshStop;
-    std::int64_t m_refreshIntervalSeconds = defaultRefreshIntervalSeconds;
+    ReadRequestRuns* m_runs = nullptr;
     QPointer<QWidget> m_viewWindow;
-
-    bool m_appeared = false;
     bool m_closed = false;
-    bool m_updateScheduled = false;
-    bool m_automaticRefreshEnabled = false; // as last seen, for the change handler
-    // Which result the area shows, so an unchanged one is not rebuilt.
-    bool m_resultsDirty = true;
+    // The values the result area shows, so that unchanged ones are not rebuilt.
+    std::optional<std::uint64_t> m_shownValues;
 
     // The content.
     FloatWindowButton* m_floatButton = nullptr;

@@ -11,6 +11,7 @@
 #include "widgets/DisplayText.h"
 #include "widgets/NamedColours.h"
 #include "widgets/PlainLabel.h"
+#include "widgets/StoreFollower.h"
 #include "widgets/TextStyles.h"
 #include "widgets/WrappingText.h"
 #include "windows/FloatWindowButton.h"
@@ -28,8 +29,12 @@
 
 #include <algorithm>
 
+using DBSchemaV1::DBModelMacro;
 using DBSchemaV1::DBModelPanel;
 using DBSchemaV1::DBModelPanelItem;
+using DBSchemaV1::DBModelRequest;
+using Panel = DBModelPanel::Property;
+using Item = DBModelPanelItem::Property;
 
 namespace {
 
@@ -68,8 +73,12 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
           {},
           // Everything the column shows: the name, and each item's place, kind,
           // label and whether its Request or Macro is enabled.
-          {"panelID", "name", "items.panelItemID", "items.sequence", "items.request.shortName",
-           "items.request.enabled", "items.macro.shortName", "items.macro.enabled"}))
+          {Panel::panelID, Panel::name, dbPath(Panel::items, Item::panelItemID),
+           dbPath(Panel::items, Item::sequence),
+           dbPath(Panel::items, Item::request, DBModelRequest::Property::shortName),
+           dbPath(Panel::items, Item::request, DBModelRequest::Property::enabled),
+           dbPath(Panel::items, Item::macro, DBModelMacro::Property::shortName),
+           dbPath(Panel::items, Item::macro, DBModelMacro::Property::enabled)}))
     , m_executions(new PanelItemExecutions(engine, this)) {
     m_floatButton = FloatWindowButton::addToToolBar(this);
     m_toolBar = qobject_cast<QToolBar*>(m_floatButton->parentWidget());
@@ -124,14 +133,10 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
             &WriteRequestWindow::showItemState);
 
     // The panel's query reports every change to what the column shows, also
-    // those made in other windows.
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(m_panels.get(), signal, this, &WriteRequestWindow::scheduleRefresh);
-    }
-    connect(m_panels.get(), &QAbstractItemModel::dataChanged, this,
-            &WriteRequestWindow::scheduleRefresh);
-    connect(m_panels.get(), &QAbstractItemModel::modelReset, this,
-            &WriteRequestWindow::scheduleRefresh);
+    // those made in other windows. Edits come in bursts (a whole form, a
+    // cascade of deletes): one rebuild per event-loop turn, and never inside
+    // the signal of a button that may be removed.
+    (new StoreFollower(this, [this] { refresh(); }))->follow(*m_panels);
 
     refresh();
 }
@@ -151,20 +156,6 @@ QList<DBModelPanelItem*> WriteRequestWindow::sortedItems(const DBModelPanel* pan
 DBModelPanel* WriteRequestWindow::panel() const {
     auto* panel = m_panels->rowCount() > 0 ? m_panels->objectAt<DBModelPanel>(0) : nullptr;
     return panel != nullptr && !panel->isDeleted() ? panel : nullptr;
-}
-
-void WriteRequestWindow::scheduleRefresh() {
-    // Edits come in bursts (a whole form, a cascade of deletes): one rebuild
-    // per event-loop turn, and never inside the signal of a button that may
-    // be removed.
-    if (m_refreshScheduled) {
-        return;
-    }
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshScheduled = false;
-        refresh();
-    });
 }
 
 void WriteRequestWindow::refresh() {

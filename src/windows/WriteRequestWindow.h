@@ -70,7 +70,6 @@ private:
     };
 
     DBSchemaV1::DBModelPanel* panel() const;
-    void scheduleRefresh();
     void refresh();
     void showPanel(const DBSchemaV1::DBModelPanel& panel);
     void showNotFound();
@@ -99,5 +98,4 @@ private:
     std::vector<QWidget*> m_itemOrder;     // as laid out
     QPointer<QWidget> m_viewWindow;
     bool m_hasAppliedInitialWindowWidth = false;
-    bool m_refreshScheduled = false;
 };

@@ -18,7 +18,10 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+using DBSchemaV1::DBModelDevice;
 using DBSchemaV1::DBModelPanel;
+using DBSchemaV1::DBModelPanelItem;
+using DBSchemaV1::DBModelRequest;
 
 namespace {
 
@@ -58,7 +61,9 @@ WriteRequestsWindow::WriteRequestsWindow(DBModelContext& context, OpenPanel open
            .fetchLimit = {}},
           [](const DBModelPanel& panel) { return QVariant(DisplayText::of(panel.name())); },
           // The caption reads the Devices of the items' Requests.
-          {"enabled", "name", "items.request.device.name"})) {
+          {DBModelPanel::Property::enabled, DBModelPanel::Property::name,
+           dbPath(DBModelPanel::Property::items, DBModelPanelItem::Property::request,
+                  DBModelRequest::Property::device, DBModelDevice::Property::name)})) {
     setWindowTitle(QStringLiteral("Write Request/Macro selection"));
     m_rows = new PanelRowsModel(m_panels.get(), this);
 
