@@ -1,7 +1,7 @@
 #include "editors/FormParts.h"
 
-#include "editors/GrowingTextEdit.h"
-#include "editors/OneLineText.h"
+#include "fields/GrowingTextEdit.h"
+#include "fields/OneLineText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -2,11 +2,11 @@
 
 #include "editors/EntityPicker.h"
 #include "editors/NameOrder.h"
-#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
 #include "editors/RequestRangeView.h"
 #include "editors/RequestWriteSingleCoilView.h"
 #include "editors/RequestWriteSingleRegisterView.h"
+#include "fields/OneLineText.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelFunction.h"

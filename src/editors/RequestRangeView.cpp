@@ -1,11 +1,11 @@
 #include "editors/RequestRangeView.h"
 
-#include "editors/FieldWidth.h"
-#include "editors/HexadecimalTextField.h"
-#include "editors/QuantityField.h"
 #include "editors/RequestParameterLimits.h"
 #include "editors/ToggleMatrixView.h"
 #include "editors/ValueMatrixView.h"
+#include "fields/FieldWidth.h"
+#include "fields/HexadecimalTextField.h"
+#include "fields/QuantityField.h"
 #include "model/DBModelRequest.h"
 #include "widgets/TextStyles.h"
 

@@ -8,9 +8,7 @@
 #include "support/TaskRunner.h"
 
 #include "editors/AddMacroRequestSheet.h"
-#include "editors/DelayField.h"
 #include "editors/DragHandle.h"
-#include "editors/GrowingTextEdit.h"
 #include "editors/Macro.h"
 #include "editors/MacroRequestManager.h"
 #include "editors/MacroSheetRow.h"
@@ -19,6 +17,8 @@
 #include "editors/NameColumn.h"
 #include "editors/RecordRow.h"
 #include "editors/RowButton.h"
+#include "fields/DelayField.h"
+#include "fields/GrowingTextEdit.h"
 #include "widgets/ContentUnavailableView.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"

@@ -5,13 +5,13 @@
 
 #include "editors/AddPanelMacroSheet.h"
 #include "editors/AddPanelRequestSheet.h"
-#include "editors/GrowingTextEdit.h"
 #include "editors/NameColumn.h"
 #include "editors/PanelItemManager.h"
 #include "editors/PanelItemRow.h"
 #include "editors/PanelSheetRow.h"
 #include "editors/WriteRequestPanel.h"
 #include "editors/WriteRequestPanels.h"
+#include "fields/GrowingTextEdit.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"
 
