@@ -4,7 +4,7 @@
 #include "fields/HexadecimalTextField.h"
 #include "fields/TCPPort.h"
 
-#include "editors/EditorTestSupport.h"
+#include "FieldTestSupport.h"
 
 #include <gtest/gtest.h>
 

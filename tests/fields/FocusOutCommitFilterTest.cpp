@@ -1,7 +1,7 @@
 #include "fields/FocusOutCommitFilter.h"
 #include "fields/DelayField.h"
 
-#include "editors/EditorTestSupport.h"
+#include "FieldTestSupport.h"
 
 #include <gtest/gtest.h>
 

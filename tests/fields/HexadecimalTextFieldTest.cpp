@@ -1,6 +1,6 @@
 #include "fields/HexadecimalTextField.h"
 
-#include "editors/EditorTestSupport.h"
+#include "FieldTestSupport.h"
 #include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>

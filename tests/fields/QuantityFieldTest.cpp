@@ -1,6 +1,6 @@
 #include "fields/QuantityField.h"
 
-#include "editors/EditorTestSupport.h"
+#include "FieldTestSupport.h"
 
 #include <gtest/gtest.h>
 

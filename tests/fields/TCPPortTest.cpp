@@ -2,7 +2,7 @@
 
 #include "fields/Stepper.h"
 
-#include "editors/EditorTestSupport.h"
+#include "FieldTestSupport.h"
 
 #include <gtest/gtest.h>
 
