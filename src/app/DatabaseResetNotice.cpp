@@ -2,7 +2,7 @@
 
 #include "app/FixedWidthSizer.h"
 #include "app/InfoLayout.h"
-#include "app/WrappedLabel.h"
+#include "widgets/PlainLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,11 +22,10 @@ DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
     QVBoxLayout* rows = InfoLayout::column(this, margin);
     rows->setSpacing(rowSpacing);
 
-    rows->addWidget((new WrappedLabel(QStringLiteral("Database Recreated"), this))
-                        ->styled(TextStyle::title2)
-                        ->bold());
+    rows->addWidget(PlainLabel::wrapped(QStringLiteral("Database Recreated"), this,
+                                        TextStyle::title2, PlainLabel::Emphasis::bold));
 
-    m_message = new WrappedLabel(message, this);
+    m_message = PlainLabel::wrapped(message, this);
     rows->addWidget(m_message);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);

@@ -3,7 +3,7 @@
 #include "app/FixedWidthSizer.h"
 #include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
-#include "app/WrappedLabel.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QDesktopServices>
@@ -33,12 +33,12 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     top->addWidget(logo, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    m_headline = (new WrappedLabel({}, this))->styled(TextStyle::headline);
+    m_headline = PlainLabel::wrapped({}, this, TextStyle::headline);
     texts->addWidget(m_headline);
-    m_detail = new WrappedLabel({}, this);
+    m_detail = PlainLabel::wrapped({}, this);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_detail);
-    m_pageText = new WrappedLabel({}, this);
+    m_pageText = PlainLabel::wrapped({}, this);
     m_pageText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     TextStyles::makeSecondary(m_pageText);
     texts->addWidget(m_pageText);
