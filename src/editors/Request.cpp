@@ -51,8 +51,7 @@ QLabel* storedTextLabel() {
 
 // A row of a label, a flexible space and then the given widgets.
 QHBoxLayout* pickerRow(const QString& text, QWidget* picker, QWidget* beforePicker = nullptr) {
-    auto* label = new QLabel(text);
-    label->setBuddy(picker);
+    QLabel* label = PlainLabel::forField(text, picker);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addStretch();
@@ -197,13 +196,7 @@ QWidget* Request::makeMiscellaneousSection() {
     }
 
     const auto [box, rows] = FormSection::box();
-    auto* refreshLabel = new QLabel(tr("Enable automatic refresh:"));
-    refreshLabel->setBuddy(m_refreshSwitch);
-    auto* refreshRow = new QHBoxLayout;
-    refreshRow->addWidget(refreshLabel);
-    refreshRow->addStretch();
-    refreshRow->addWidget(m_refreshSwitch);
-    rows->addLayout(refreshRow);
+    rows->addLayout(pickerRow(tr("Enable automatic refresh:"), m_refreshSwitch));
     m_periodRow = new QWidget;
     auto* periodRow = pickerRow(tr("Period:"), m_periodPicker);
     periodRow->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "fields/HexadecimalTextField.h"
 #include "fields/QuantityField.h"
 #include "model/DBModelRequest.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -89,8 +90,7 @@ bool isProperty(const char* property, const char* name) {
 // A row of a label, a flexible space and a field; the label names the field
 // for screen readers.
 void addFieldRow(QVBoxLayout* layout, const QString& text, QWidget* field) {
-    auto* label = new QLabel(text);
-    label->setBuddy(field);
+    QLabel* label = PlainLabel::forField(text, field);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addStretch();

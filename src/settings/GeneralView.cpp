@@ -20,19 +20,29 @@ using DBSchemaV1::DBModelApp;
 
 namespace {
 
-// A row: its label, a flexible space and its control.
-void addRow(QVBoxLayout* rows, QLabel* label, QWidget* control) {
-    label->setBuddy(control);
+// A row: its label, a flexible space and its control; returns the label.
+QLabel* addRow(QVBoxLayout* rows, const QString& text, QWidget* control) {
+    QLabel* label = PlainLabel::forField(text, control);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addStretch(1);
     row->addWidget(control);
     rows->addLayout(row);
+    return label;
 }
 
 void describe(QWidget* control, const QString& name, const QString& hint) {
     control->setAccessibleName(name);
     control->setAccessibleDescription(hint);
+}
+
+// A switch in a row of its own, named `name` for screen readers.
+QCheckBox* addSwitchRow(QVBoxLayout* rows, const QString& text, const QString& name,
+                        const QString& hint) {
+    auto* box = new QCheckBox;
+    describe(box, name, hint);
+    addRow(rows, text, box);
+    return box;
 }
 
 // Writes only a value that differs, so that pressing "Defaults" at the
@@ -65,19 +75,16 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
 
     SettingsLayout::addHeading(stack, QStringLiteral("Request / Macro behaviour"));
     QVBoxLayout* behaviour = SettingsLayout::addGroup(stack);
-    m_waitOnBusy = new QCheckBox;
-    describe(m_waitOnBusy, QStringLiteral("Wait for busy Modbus Device"),
-             QStringLiteral("Select to wait on busy Modbus Device"));
-    addRow(behaviour, PlainLabel::create(QStringLiteral("Wait for busy Modbus Device")),
-           m_waitOnBusy);
+    m_waitOnBusy = addSwitchRow(behaviour, QStringLiteral("Wait for busy Modbus Device"),
+                                QStringLiteral("Wait for busy Modbus Device"),
+                                QStringLiteral("Select to wait on busy Modbus Device"));
 
     SettingsLayout::addHeading(stack, QStringLiteral("Logging"));
     QVBoxLayout* logging = SettingsLayout::addGroup(stack);
 
-    m_logging = new QCheckBox;
-    describe(m_logging, QStringLiteral("Enable Logging"),
-             QStringLiteral("Select to enable logging"));
-    addRow(logging, PlainLabel::create(QStringLiteral("Enable logging")), m_logging);
+    m_logging =
+        addSwitchRow(logging, QStringLiteral("Enable logging"), QStringLiteral("Enable Logging"),
+                     QStringLiteral("Select to enable logging"));
 
     m_logLevel = new QComboBox;
     for (enumLogLevel level : enumLogLevelAllCases) {
@@ -85,19 +92,18 @@ GeneralView::GeneralView(DBModelContext& context, FileLogger& logger, QWidget* p
     }
     m_logLevel->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     describe(m_logLevel, QStringLiteral("Log level"), QStringLiteral("Select log level"));
-    addRow(logging, PlainLabel::create(QStringLiteral("Log level:")), m_logLevel);
+    addRow(logging, QStringLiteral("Log level:"), m_logLevel);
 
     m_maxFileSize = new ValueStepper(1, 10);
     describe(m_maxFileSize, QStringLiteral("Maximum log size in MBytes"),
              QStringLiteral("Select the maximum log size in MegaBytes"));
-    m_maxFileSizeLabel = PlainLabel::create(QStringLiteral("Maximum log size (MBytes):"));
-    addRow(logging, m_maxFileSizeLabel, m_maxFileSize);
+    m_maxFileSizeLabel =
+        addRow(logging, QStringLiteral("Maximum log size (MBytes):"), m_maxFileSize);
 
     m_rotationCount = new ValueStepper(1, 100);
     describe(m_rotationCount, QStringLiteral("Maximum quantity of log files"),
              QStringLiteral("Select the maximum quantity of log files to retain before rotation"));
-    m_rotationCountLabel = PlainLabel::create(QStringLiteral("Maximum log files:"));
-    addRow(logging, m_rotationCountLabel, m_rotationCount);
+    m_rotationCountLabel = addRow(logging, QStringLiteral("Maximum log files:"), m_rotationCount);
 
     // Both steppers as wide as the wider one, so their arrows line up.
     const int stepperWidth =
