@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int logoSize = 100;
-constexpr int margin = 20;
-
 QLabel* centredRow(const QString& text, QWidget* parent,
                    std::optional<TextStyle> style = std::nullopt,
                    PlainLabel::Emphasis emphasis = PlainLabel::Emphasis::none) {
@@ -24,12 +21,10 @@ QLabel* centredRow(const QString& text, QWidget* parent,
 
 AboutView::AboutView(const AppVersionProvider& version, QWidget* parent)
     : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("About"));
-
     auto* content = new QWidget(this);
-    QVBoxLayout* rows = InfoLayout::column(content, margin);
+    QVBoxLayout* rows = InfoLayout::column(content, QStringLiteral("About"), InfoLayout::margin);
 
-    rows->addWidget(new LogoLabel(logoSize, content));
+    rows->addWidget(new LogoLabel(InfoLayout::logoSize, content));
 
     rows->addWidget(centredRow(QStringLiteral("Modbus Quillon"), content, TextStyle::largeTitle));
     m_version = centredRow(versionLine(version), content, TextStyle::headline);

@@ -17,9 +17,7 @@ constexpr int rowSpacing = 20;
 
 DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Database Recreated"));
-
-    QVBoxLayout* rows = InfoLayout::column(this, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, QStringLiteral("Database Recreated"), margin);
     rows->setSpacing(rowSpacing);
 
     rows->addWidget(PlainLabel::wrapped(QStringLiteral("Database Recreated"), this,

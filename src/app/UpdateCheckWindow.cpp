@@ -22,9 +22,7 @@ constexpr int margin = 20;
 UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     : QDialog(parent)
     , m_currentVersion(std::move(currentVersion)) {
-    setWindowTitle(QStringLiteral("Software Update"));
-
-    QVBoxLayout* rows = InfoLayout::column(this, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, QStringLiteral("Software Update"), margin);
     rows->setSpacing(16);
 
     auto* top = new QHBoxLayout;

@@ -10,21 +10,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int logoSize = 100;
-constexpr int margin = 20;
-
-} // namespace
-
 Welcome::Welcome(QWidget* parent)
     : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Welcome"));
-
     auto* content = new QWidget(this);
-    QVBoxLayout* rows = InfoLayout::column(content, margin);
+    QVBoxLayout* rows = InfoLayout::column(content, QStringLiteral("Welcome"), InfoLayout::margin);
 
-    rows->addWidget(new LogoLabel(logoSize, content));
+    rows->addWidget(new LogoLabel(InfoLayout::logoSize, content));
 
     rows->addSpacing(20);
     QLabel* welcome = PlainLabel::wrapped(QStringLiteral("Welcome"), content, TextStyle::title);
