@@ -42,11 +42,21 @@ set(MQ_PCH_logging_tests ${MQ_PCH_core} <gtest/gtest.h>)
 set(MQ_PCH_tests ${MQ_PCH_coro} <gtest/gtest.h>)
 set(MQ_PCH_widget_tests ${MQ_PCH_widgets} <gtest/gtest.h> <QSignalSpy> <QTest>)
 
+# A target that precompiles compiles through ccache with the sloppiness it
+# needs (MQ_PCH_COMPILER_LAUNCHER, set with ccache only).
+function(mq_pch_launcher target)
+    if(MQ_PCH_COMPILER_LAUNCHER)
+        set_target_properties(${target} PROPERTIES
+                              CXX_COMPILER_LAUNCHER "${MQ_PCH_COMPILER_LAUNCHER}")
+    endif()
+endfunction()
+
 # mq_precompile(target SET): the target gets its own precompiled header of the
 # set (core, coro, widgets, logging_tests, tests, widget_tests).
 function(mq_precompile target set)
     if(MQ_PRECOMPILE_HEADERS)
         target_precompile_headers(${target} PRIVATE ${MQ_PCH_${set}})
+        mq_pch_launcher(${target})
     endif()
 endfunction()
 
@@ -55,5 +65,6 @@ endfunction()
 function(mq_precompile_reuse target donor)
     if(MQ_PRECOMPILE_HEADERS)
         target_precompile_headers(${target} REUSE_FROM ${donor})
+        mq_pch_launcher(${target})
     endif()
 endfunction()

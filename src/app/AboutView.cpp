@@ -2,18 +2,17 @@
 
 #include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
-#include "app/WrappedLabel.h"
+#include "widgets/PlainLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int logoSize = 100;
-constexpr int margin = 20;
-
-WrappedLabel* centredRow(const QString& text, QWidget* parent) {
-    auto* label = new WrappedLabel(text, parent);
+QLabel* centredRow(const QString& text, QWidget* parent,
+                   std::optional<TextStyle> style = std::nullopt,
+                   PlainLabel::Emphasis emphasis = PlainLabel::Emphasis::none) {
+    QLabel* label = PlainLabel::wrapped(text, parent, style, emphasis);
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }
@@ -22,21 +21,19 @@ WrappedLabel* centredRow(const QString& text, QWidget* parent) {
 
 AboutView::AboutView(const AppVersionProvider& version, QWidget* parent)
     : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("About"));
-
     auto* content = new QWidget(this);
-    QVBoxLayout* rows = InfoLayout::column(content, margin);
+    QVBoxLayout* rows = InfoLayout::column(content, QStringLiteral("About"), InfoLayout::margin);
 
-    rows->addWidget(new LogoLabel(logoSize, content));
+    rows->addWidget(new LogoLabel(InfoLayout::logoSize, content));
 
-    rows->addWidget(
-        centredRow(QStringLiteral("Modbus Quillon"), content)->styled(TextStyle::largeTitle));
-    m_version = centredRow(versionLine(version), content)->styled(TextStyle::headline);
+    rows->addWidget(centredRow(QStringLiteral("Modbus Quillon"), content, TextStyle::largeTitle));
+    m_version = centredRow(versionLine(version), content, TextStyle::headline);
     rows->addWidget(m_version);
 
     rows->addSpacing(10);
-    rows->addWidget(centredRow(rightsNotice, content)->bold());
-    rows->addWidget(centredRow(QStringLiteral("All rights reserved."), content)->bold());
+    rows->addWidget(centredRow(rightsNotice, content, std::nullopt, PlainLabel::Emphasis::bold));
+    rows->addWidget(centredRow(QStringLiteral("All rights reserved."), content, std::nullopt,
+                               PlainLabel::Emphasis::bold));
 
     InfoLayout::setFixedWidthContent(this, content, contentWidth);
     InfoLayout::closeOnEscape(this);

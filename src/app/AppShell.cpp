@@ -12,7 +12,7 @@
 #include "app/StoreProblemReporter.h"
 #include "app/UpdaterController.h"
 #include "app/Welcome.h"
-#include "editors/FocusOutCommitFilter.h"
+#include "fields/FocusOutCommitFilter.h"
 #include "model/DBModelContext.h"
 
 #include <QApplication>

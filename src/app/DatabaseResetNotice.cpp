@@ -2,7 +2,7 @@
 
 #include "app/FixedWidthSizer.h"
 #include "app/InfoLayout.h"
-#include "app/WrappedLabel.h"
+#include "widgets/PlainLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,16 +17,13 @@ constexpr int rowSpacing = 20;
 
 DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Database Recreated"));
-
-    QVBoxLayout* rows = InfoLayout::column(this, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, QStringLiteral("Database Recreated"), margin);
     rows->setSpacing(rowSpacing);
 
-    rows->addWidget((new WrappedLabel(QStringLiteral("Database Recreated"), this))
-                        ->styled(TextStyle::title2)
-                        ->bold());
+    rows->addWidget(PlainLabel::wrapped(QStringLiteral("Database Recreated"), this,
+                                        TextStyle::title2, PlainLabel::Emphasis::bold));
 
-    m_message = new WrappedLabel(message, this);
+    m_message = PlainLabel::wrapped(message, this);
     rows->addWidget(m_message);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);

@@ -7,7 +7,8 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
-QVBoxLayout* InfoLayout::column(QWidget* host, int margin) {
+QVBoxLayout* InfoLayout::column(QWidget* host, const QString& title, int margin) {
+    host->window()->setWindowTitle(title);
     auto* rows = new QVBoxLayout(host);
     rows->setContentsMargins(margin, margin, margin, margin);
     return rows;

@@ -6,13 +6,20 @@
 
 class QHBoxLayout;
 class QMainWindow;
+class QString;
 class QVBoxLayout;
 class QWidget;
 
 class InfoLayout {
 public:
-    // The column of rows over the whole of `host`, `margin` px inside its edges.
-    static QVBoxLayout* column(QWidget* host, int margin);
+    // The margin and the logo's size of the windows that show the logo above
+    // their texts (Welcome, About).
+    static constexpr int margin = 20;
+    static constexpr int logoSize = 100;
+
+    // The column of rows over the whole of `host`, `margin` px inside its
+    // edges; the window that holds `host` is titled `title`.
+    static QVBoxLayout* column(QWidget* host, const QString& title, int margin);
     // A row added to `column` whose buttons, added next, sit at the trailing edge.
     static QHBoxLayout* addButtonRow(QVBoxLayout* column);
     // Makes `content` the central widget of `window`, held at `width` and as

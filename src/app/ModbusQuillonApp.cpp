@@ -3,7 +3,6 @@
 #include "app/ProcessOutput.h"
 #include "app/StoreProblemReporter.h"
 #include "app/UpdaterController.h"
-#include "editors/LogSettingsLink.h"
 #include "engine/ExecutionManager.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
@@ -12,6 +11,7 @@
 #include "model/DBSchemaV1.h"
 #include "model/DBStoreProblems.h"
 #include "model/FirstStartSeeding.h"
+#include "settings/LogSettingsLink.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
 #include "app/WebPageOpener.h"
-#include "app/WrappedLabel.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -22,9 +22,7 @@ constexpr int margin = 20;
 UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     : QDialog(parent)
     , m_currentVersion(std::move(currentVersion)) {
-    setWindowTitle(QStringLiteral("Software Update"));
-
-    QVBoxLayout* rows = InfoLayout::column(this, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, QStringLiteral("Software Update"), margin);
     rows->setSpacing(16);
 
     auto* top = new QHBoxLayout;
@@ -33,12 +31,12 @@ UpdateCheckWindow::UpdateCheckWindow(QString currentVersion, QWidget* parent)
     top->addWidget(logo, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    m_headline = (new WrappedLabel({}, this))->styled(TextStyle::headline);
+    m_headline = PlainLabel::wrapped({}, this, TextStyle::headline);
     texts->addWidget(m_headline);
-    m_detail = new WrappedLabel({}, this);
+    m_detail = PlainLabel::wrapped({}, this);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_detail);
-    m_pageText = new WrappedLabel({}, this);
+    m_pageText = PlainLabel::wrapped({}, this);
     m_pageText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     TextStyles::makeSecondary(m_pageText);
     texts->addWidget(m_pageText);

@@ -2,7 +2,6 @@
 
 #include "app/FixedWidthSizer.h"
 #include "app/InfoLayout.h"
-#include "app/WrappedLabel.h"
 #include "widgets/PlainLabel.h"
 
 #include <QFormLayout>
@@ -19,13 +18,11 @@ constexpr int rowSpacing = 16;
 
 WebPageMessage::WebPageMessage(QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("No Web Browser"));
-
-    QVBoxLayout* rows = InfoLayout::column(this, margin);
+    QVBoxLayout* rows = InfoLayout::column(this, QStringLiteral("No Web Browser"), margin);
     rows->setSpacing(rowSpacing);
-    rows->addWidget((new WrappedLabel(QStringLiteral("No web browser could be opened."), this))
-                        ->styled(TextStyle::headline));
-    rows->addWidget(new WrappedLabel(
+    rows->addWidget(PlainLabel::wrapped(QStringLiteral("No web browser could be opened."), this,
+                                        TextStyle::headline));
+    rows->addWidget(PlainLabel::wrapped(
         QStringLiteral("To see the page, copy its address into a web browser."), this));
 
     m_address = new QLineEdit(this);

@@ -4,71 +4,60 @@
 #include "app/InfoLayout.h"
 #include "app/LogoLabel.h"
 #include "app/ModbusQuillonApp.h"
-#include "app/WrappedLabel.h"
+#include "widgets/PlainLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int logoSize = 100;
-constexpr int margin = 20;
-
-} // namespace
-
 Welcome::Welcome(QWidget* parent)
     : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Welcome"));
-
     auto* content = new QWidget(this);
-    QVBoxLayout* rows = InfoLayout::column(content, margin);
+    QVBoxLayout* rows = InfoLayout::column(content, QStringLiteral("Welcome"), InfoLayout::margin);
 
-    rows->addWidget(new LogoLabel(logoSize, content));
+    rows->addWidget(new LogoLabel(InfoLayout::logoSize, content));
 
     rows->addSpacing(20);
-    QLabel* welcome =
-        (new WrappedLabel(QStringLiteral("Welcome"), content))->styled(TextStyle::title);
+    QLabel* welcome = PlainLabel::wrapped(QStringLiteral("Welcome"), content, TextStyle::title);
     welcome->setAlignment(Qt::AlignHCenter);
     rows->addWidget(welcome);
 
     rows->addSpacing(5);
     QLabel* thanks =
-        (new WrappedLabel(QStringLiteral("Thank you for downloading Modbus Quillon for Linux."),
-                          content))
-            ->bold();
+        PlainLabel::wrapped(QStringLiteral("Thank you for downloading Modbus Quillon for Linux."),
+                            content, std::nullopt, PlainLabel::Emphasis::bold);
     thanks->setAlignment(Qt::AlignHCenter);
     rows->addWidget(thanks);
 
     rows->addSpacing(20);
-    rows->addWidget(
-        (new WrappedLabel(QStringLiteral("Quick start"), content))->styled(TextStyle::title3));
+    rows->addWidget(PlainLabel::wrapped(QStringLiteral("Quick start"), content, TextStyle::title3));
 
     rows->addWidget(
-        new WrappedLabel(QStringLiteral("Using the Settings menu, add a new Device, a new "
-                                        "Request and a new Write Request Panel as outlined in "
-                                        "the steps below:"),
-                         content));
+        PlainLabel::wrapped(QStringLiteral("Using the Settings menu, add a new Device, a new "
+                                           "Request and a new Write Request Panel as outlined in "
+                                           "the steps below:"),
+                            content));
     rows->addSpacing(5);
-    rows->addWidget(new WrappedLabel(QStringLiteral("1. Add a new Modbus TCP Device"), content));
-    rows->addWidget(new WrappedLabel(
+    rows->addWidget(PlainLabel::wrapped(QStringLiteral("1. Add a new Modbus TCP Device"), content));
+    rows->addWidget(PlainLabel::wrapped(
         QStringLiteral(
             "2. Add a new Write Request supported by your Device.  e.g. Write Single Coil"),
         content));
-    rows->addWidget(new WrappedLabel(
+    rows->addWidget(PlainLabel::wrapped(
         QStringLiteral("3. Create a new Write Request Panel and add your Write Request"), content));
     rows->addSpacing(5);
     rows->addWidget(
-        new WrappedLabel(QStringLiteral("4. Using menu option File \u2192 Write Request, select "
-                                        "and open your new Write Request button panel"),
-                         content));
+        PlainLabel::wrapped(QStringLiteral("4. Using menu option File \u2192 Write Request, select "
+                                           "and open your new Write Request button panel"),
+                            content));
     rows->addWidget(
-        new WrappedLabel(QStringLiteral("5. Select the button in the Request panel to send the "
-                                        "Modbus TCP Request to your Device"),
-                         content));
+        PlainLabel::wrapped(QStringLiteral("5. Select the button in the Request panel to send the "
+                                           "Modbus TCP Request to your Device"),
+                            content));
 
     rows->addSpacing(10);
-    rows->addWidget((new WrappedLabel(QStringLiteral("It's that simple!"), content))->italic());
+    rows->addWidget(PlainLabel::wrapped(QStringLiteral("It's that simple!"), content, std::nullopt,
+                                        PlainLabel::Emphasis::italic));
 
     // One label keeps the text and its link on one line with the blank
     // between them; the link is handed to the browser here, never by Qt.

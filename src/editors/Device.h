@@ -7,7 +7,7 @@
 // never reaches another Device.
 #pragma once
 
-#include "editors/ValidateNetEndpointResult.h"
+#include "fields/ValidateNetEndpointResult.h"
 
 #include <QWidget>
 

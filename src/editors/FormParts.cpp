@@ -1,7 +1,8 @@
 #include "editors/FormParts.h"
 
-#include "editors/GrowingTextEdit.h"
-#include "editors/OneLineText.h"
+#include "fields/GrowingTextEdit.h"
+#include "fields/OneLineText.h"
+#include "widgets/FormSection.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -39,8 +40,7 @@ GrowingTextEdit* FormParts::nameField(const QString& hint, QWidget* parent) {
 
 QVBoxLayout* FormParts::recordForm(QWidget* form, QCheckBox* enable, QLayout* fields,
                                    QWidget* members) {
-    auto* group = new QGroupBox(form);
-    auto* groupLayout = new QVBoxLayout(group);
+    const auto [group, groupLayout] = FormSection::box(form);
     groupLayout->addWidget(members);
 
     auto* layout = new QVBoxLayout(form);

@@ -5,7 +5,6 @@
 class GrowingTextEdit;
 class QCheckBox;
 class QFormLayout;
-class QGroupBox;
 class QLabel;
 class QLayout;
 class QLineEdit;

@@ -1,9 +1,9 @@
 #include "editors/Function.h"
 
-#include "editors/FunctionCodeField.h"
-#include "editors/GrowingTextEdit.h"
-#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
+#include "fields/FunctionCodeField.h"
+#include "fields/GrowingTextEdit.h"
+#include "fields/OneLineText.h"
 #include "model/DBModelFunction.h"
 #include "widgets/PlainLabel.h"
 

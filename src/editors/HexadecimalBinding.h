@@ -6,8 +6,8 @@
 //                     &DBModelRequest::setModBusAddress);
 #pragma once
 
-#include "editors/HexadecimalTextField.h"
 #include "editors/PropertyBinding.h"
+#include "fields/HexadecimalTextField.h"
 
 #include <cstdint>
 

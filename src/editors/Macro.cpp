@@ -1,9 +1,9 @@
 #include "editors/Macro.h"
 
 #include "editors/FormParts.h"
-#include "editors/GrowingTextEdit.h"
 #include "editors/MacroRequestManager.h"
 #include "editors/PropertyBinding.h"
+#include "fields/GrowingTextEdit.h"
 #include "model/DBModelMacro.h"
 
 #include <QCheckBox>

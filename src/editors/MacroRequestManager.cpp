@@ -1,6 +1,6 @@
 #include "editors/MacroRequestManager.h"
 
-#include "editors/AddMacroRequestSheet.h"
+#include "editors/AddRequestSheet.h"
 #include "editors/MacroStepRow.h"
 #include "model/DBModelMacro.h"
 #include "model/DBModelMacroRequest.h"
@@ -54,12 +54,12 @@ bool MacroRequestManager::moveRequest(const QString& draggedText, const QUuid& t
 
 void MacroRequestManager::showAddRequest() {
     if (!isShowingAddRequest()) {
-        openSheet(new AddMacroRequestSheet(context(), m_macro, this));
+        openSheet(AddRequestSheet::forMacro(context(), m_macro, this));
     }
 }
 
-AddMacroRequestSheet* MacroRequestManager::addRequestSheet() const {
-    return static_cast<AddMacroRequestSheet*>(sheet());
+AddRequestSheet* MacroRequestManager::addRequestSheet() const {
+    return static_cast<AddRequestSheet*>(sheet());
 }
 
 MacroStepRow* MacroRequestManager::rowOf(const DBModelMacroRequest* step) const {

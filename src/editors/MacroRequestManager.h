@@ -12,7 +12,7 @@ class DBModelMacro;
 class DBModelMacroRequest;
 } // namespace DBSchemaV1
 
-class AddMacroRequestSheet;
+class AddRequestSheet;
 class MacroStepRow;
 
 // A Macro's steps in the order they run, each with its delay: reordered by
@@ -42,7 +42,7 @@ public:
     QPushButton* addRequestButton() const { return m_addRequest; }
     void showAddRequest();
     bool isShowingAddRequest() const { return sheet() != nullptr; }
-    AddMacroRequestSheet* addRequestSheet() const;
+    AddRequestSheet* addRequestSheet() const;
     MacroStepRow* rowOf(const DBSchemaV1::DBModelMacroRequest* step) const;
 
 protected:

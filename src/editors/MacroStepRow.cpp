@@ -1,8 +1,8 @@
 #include "editors/MacroStepRow.h"
 
-#include "editors/DelayField.h"
 #include "editors/NameColumn.h"
 #include "editors/RemoveMemberButton.h"
+#include "fields/DelayField.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelMacroRequest.h"
 #include "model/DBModelRequest.h"

@@ -1,8 +1,8 @@
 #include "editors/ManagerWindow.h"
 
 #include "editors/DetailColumn.h"
-#include "editors/FocusOutCommitFilter.h"
 #include "editors/RecordSidebar.h"
+#include "fields/FocusOutCommitFilter.h"
 #include "model/DBModelContext.h"
 #include "model/DBQueryModel.h"
 

@@ -1,7 +1,7 @@
 #include "editors/PanelItemManager.h"
 
 #include "editors/AddPanelMacroSheet.h"
-#include "editors/AddPanelRequestSheet.h"
+#include "editors/AddRequestSheet.h"
 #include "editors/PanelItemRow.h"
 #include "model/DBModelPanel.h"
 #include "model/DBModelPanelItem.h"
@@ -56,7 +56,7 @@ bool PanelItemManager::moveItem(const QString& draggedText, const QUuid& targetI
 
 void PanelItemManager::showAddRequest() {
     if (sheet() == nullptr) {
-        openSheet(new AddPanelRequestSheet(context(), m_panel, this));
+        openSheet(AddRequestSheet::forPanel(context(), m_panel, this));
     }
 }
 
@@ -74,8 +74,8 @@ bool PanelItemManager::isShowingAddMacro() const {
     return addMacroSheet() != nullptr;
 }
 
-AddPanelRequestSheet* PanelItemManager::addRequestSheet() const {
-    return qobject_cast<AddPanelRequestSheet*>(sheet());
+AddRequestSheet* PanelItemManager::addRequestSheet() const {
+    return qobject_cast<AddRequestSheet*>(sheet());
 }
 
 AddPanelMacroSheet* PanelItemManager::addMacroSheet() const {

@@ -13,7 +13,7 @@ class DBModelPanelItem;
 } // namespace DBSchemaV1
 
 class AddPanelMacroSheet;
-class AddPanelRequestSheet;
+class AddRequestSheet;
 class PanelItemRow;
 
 // A panel's items in the order of the panel's buttons: reordered by
@@ -39,7 +39,7 @@ public:
     void showAddMacro();
     bool isShowingAddRequest() const;
     bool isShowingAddMacro() const;
-    AddPanelRequestSheet* addRequestSheet() const;
+    AddRequestSheet* addRequestSheet() const;
     AddPanelMacroSheet* addMacroSheet() const;
     PanelItemRow* rowOf(const DBSchemaV1::DBModelPanelItem* item) const;
 

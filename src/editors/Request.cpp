@@ -2,11 +2,11 @@
 
 #include "editors/EntityPicker.h"
 #include "editors/NameOrder.h"
-#include "editors/OneLineText.h"
 #include "editors/PropertyBinding.h"
 #include "editors/RequestRangeView.h"
 #include "editors/RequestWriteSingleCoilView.h"
 #include "editors/RequestWriteSingleRegisterView.h"
+#include "fields/OneLineText.h"
 #include "model/DBModelContext.h"
 #include "model/DBModelDevice.h"
 #include "model/DBModelFunction.h"
@@ -49,8 +49,7 @@ QLabel* storedTextLabel() {
 
 // A row of a label, a flexible space and then the given widgets.
 QHBoxLayout* pickerRow(const QString& text, QWidget* picker, QWidget* beforePicker = nullptr) {
-    auto* label = new QLabel(text);
-    label->setBuddy(picker);
+    QLabel* label = PlainLabel::forField(text, picker);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addStretch();
@@ -221,13 +220,7 @@ QWidget* Request::makeMiscellaneousSection() {
     }
 
     const auto [box, rows] = FormSection::box();
-    auto* refreshLabel = new QLabel(tr("Enable automatic refresh:"));
-    refreshLabel->setBuddy(m_refreshSwitch);
-    auto* refreshRow = new QHBoxLayout;
-    refreshRow->addWidget(refreshLabel);
-    refreshRow->addStretch();
-    refreshRow->addWidget(m_refreshSwitch);
-    rows->addLayout(refreshRow);
+    rows->addLayout(pickerRow(tr("Enable automatic refresh:"), m_refreshSwitch));
     m_periodRow = new QWidget;
     auto* periodRow = pickerRow(tr("Period:"), m_periodPicker);
     periodRow->setContentsMargins(0, 0, 0, 0);

@@ -1,13 +1,14 @@
 #include "editors/RequestRangeView.h"
 
-#include "editors/FieldWidth.h"
-#include "editors/HexadecimalTextField.h"
 #include "editors/PropertyBinding.h"
-#include "editors/QuantityField.h"
 #include "editors/RequestParameterLimits.h"
 #include "editors/ToggleMatrixView.h"
 #include "editors/ValueMatrixView.h"
+#include "fields/FieldWidth.h"
+#include "fields/HexadecimalTextField.h"
+#include "fields/QuantityField.h"
 #include "model/DBModelRequest.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -85,8 +86,7 @@ constexpr int matrixHeadingSpacing = 15;
 // A row of a label, a flexible space and a field; the label names the field
 // for screen readers.
 void addFieldRow(QVBoxLayout* layout, const QString& text, QWidget* field) {
-    auto* label = new QLabel(text);
-    label->setBuddy(field);
+    QLabel* label = PlainLabel::forField(text, field);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addStretch();

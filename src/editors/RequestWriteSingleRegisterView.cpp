@@ -1,9 +1,9 @@
 #include "editors/RequestWriteSingleRegisterView.h"
 
-#include "editors/FieldWidth.h"
 #include "editors/HexadecimalBinding.h"
-#include "editors/HexadecimalTextField.h"
 #include "editors/PropertyBinding.h"
+#include "fields/FieldWidth.h"
+#include "fields/HexadecimalTextField.h"
 #include "model/DBModelRequest.h"
 
 #include <QHBoxLayout>

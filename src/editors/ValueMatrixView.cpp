@@ -1,6 +1,6 @@
 #include "editors/ValueMatrixView.h"
 
-#include "editors/HexadecimalTextField.h"
+#include "fields/HexadecimalTextField.h"
 #include "widgets/TextStyles.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "editors/WriteRequestPanel.h"
 
 #include "editors/FormParts.h"
-#include "editors/GrowingTextEdit.h"
 #include "editors/PanelItemManager.h"
 #include "editors/PropertyBinding.h"
+#include "fields/GrowingTextEdit.h"
 #include "model/DBModelPanel.h"
 
 #include <QCheckBox>

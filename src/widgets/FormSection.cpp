@@ -12,7 +12,7 @@ QLabel* FormSection::heading(const QString& text, const QFont& font) {
     return label;
 }
 
-FormSection::Box FormSection::box() {
-    auto* box = new QGroupBox;
+FormSection::Box FormSection::box(QWidget* parent) {
+    auto* box = new QGroupBox(parent);
     return {box, new QVBoxLayout(box)};
 }

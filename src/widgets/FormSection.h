@@ -1,6 +1,7 @@
 // The pieces a form's sections are built from: a heading, and under it a
-// group box without a title that holds the section's rows. The form places
-// them, and may put several boxes under one heading.
+// group box without a title that holds the section's rows (a record form's
+// member list among them). The form places them, and may put several boxes
+// under one heading.
 #pragma once
 
 class QFont;
@@ -8,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QString;
 class QVBoxLayout;
+class QWidget;
 
 class FormSection {
 public:
@@ -19,5 +21,5 @@ public:
     // A plain-text heading in `font`.
     static QLabel* heading(const QString& text, const QFont& font);
     // A group box without a title, and the layout its rows go into.
-    static Box box();
+    static Box box(QWidget* parent = nullptr);
 };

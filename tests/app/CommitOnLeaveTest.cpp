@@ -4,12 +4,12 @@
 // a focus loss would have made it: a refused text commits nothing.
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
-#include "editors/DelayField.h"
-#include "editors/FunctionCodeField.h"
-#include "editors/HexadecimalTextField.h"
 #include "editors/ManagerWindow.h"
-#include "editors/QuantityField.h"
-#include "editors/TCPPort.h"
+#include "fields/DelayField.h"
+#include "fields/FunctionCodeField.h"
+#include "fields/HexadecimalTextField.h"
+#include "fields/QuantityField.h"
+#include "fields/TCPPort.h"
 #include "model/DBSchemaV1.h"
 
 #include "editors/EditorTestSupport.h"

@@ -3,7 +3,7 @@
 // next run.
 #include "editors/Device.h"
 #include "editors/Devices.h"
-#include "editors/TCPPort.h"
+#include "fields/TCPPort.h"
 
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"

@@ -3,7 +3,7 @@
 // window on the same store, and the window follows drops made while it is
 // open.
 #include "editors/AddPanelMacroSheet.h"
-#include "editors/AddPanelRequestSheet.h"
+#include "editors/AddRequestSheet.h"
 #include "editors/MemberEditorTestSupport.h"
 #include "editors/MemberRow.h"
 #include "editors/NameColumn.h"

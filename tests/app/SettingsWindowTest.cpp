@@ -5,12 +5,12 @@
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
 #include "app/ModbusQuillonApp.h"
-#include "editors/AppSettings.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "settings/AppSettings.h"
 
 #include "MenuTestSupport.h"
 #include "support/EngineHarness.h"

@@ -8,7 +8,7 @@
 #include "app/AppWindows.h"
 #include "app/StoreProblemReporter.h"
 #include "editors/ManagerTestSupport.h"
-#include "editors/SettingsFormRow.h"
+#include "settings/SettingsFormRow.h"
 #include "engine/ExecutionManager.h"
 #include "logging/SystemLog.h"
 #include "model/DBListCodec.h"

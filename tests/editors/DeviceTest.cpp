@@ -1,11 +1,11 @@
 #include "editors/Device.h"
 
-#include "editors/AccessibleValue.h"
 #include "editors/Devices.h"
-#include "editors/HexadecimalTextField.h"
 #include "editors/RecordSidebar.h"
-#include "editors/Stepper.h"
-#include "editors/TCPPort.h"
+#include "fields/AccessibleValue.h"
+#include "fields/HexadecimalTextField.h"
+#include "fields/Stepper.h"
+#include "fields/TCPPort.h"
 
 #include "EditorTestSupport.h"
 #include "ManagerTestSupport.h"

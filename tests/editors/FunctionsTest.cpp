@@ -1,7 +1,7 @@
 #include "editors/Functions.h"
 #include "editors/Function.h"
-#include "editors/FunctionCodeField.h"
 #include "editors/RecordSidebar.h"
+#include "fields/FunctionCodeField.h"
 
 #include "ManagerTestSupport.h"
 #include "model/FirstStartSeeding.h"

@@ -7,10 +7,8 @@
 #include "support/FakeModbusServer.h"
 #include "support/TaskRunner.h"
 
-#include "editors/AddMacroRequestSheet.h"
-#include "editors/DelayField.h"
+#include "editors/AddRequestSheet.h"
 #include "editors/DragHandle.h"
-#include "editors/GrowingTextEdit.h"
 #include "editors/Macro.h"
 #include "editors/MacroRequestManager.h"
 #include "editors/MacroSheetRow.h"
@@ -19,6 +17,8 @@
 #include "editors/NameColumn.h"
 #include "editors/RecordRow.h"
 #include "editors/RowButton.h"
+#include "fields/DelayField.h"
+#include "fields/GrowingTextEdit.h"
 #include "widgets/ContentUnavailableView.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"
@@ -52,23 +52,23 @@ protected:
         return *form;
     }
     MacroRequestManager& steps() { return *form->requestManager(); }
-    AddMacroRequestSheet& openSheet() {
+    AddRequestSheet& openSheet() {
         steps().addRequestButton()->click();
-        AddMacroRequestSheet* sheet = steps().addRequestSheet();
+        AddRequestSheet* sheet = steps().addRequestSheet();
         EXPECT_NE(sheet, nullptr);
         // Laid out, so that a click finds its row.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
         return *sheet;
     }
     // The names of the sheet's rows, in order.
-    static QStringList offered(const AddMacroRequestSheet& sheet) {
+    static QStringList offered(const AddRequestSheet& sheet) {
         QStringList names;
         for (const auto* request : sheet.availableRequests()) {
             names.append(request->name());
         }
         return names;
     }
-    static QStringList shownRows(const AddMacroRequestSheet& sheet) {
+    static QStringList shownRows(const AddRequestSheet& sheet) {
         QStringList names;
         for (auto* row : sheet.rows()) {
             names.append(static_cast<MacroSheetRow*>(row)->nameColumn()->nameLabel()->text());
@@ -211,7 +211,7 @@ TEST_F(MacroEditorTest, NewStepsGoAfterTheLargestNumberAndRemovalsRenumber) {
             EXPECT_EQ(steps().emptyText()->text(),
                       QStringLiteral("No Requests have been added to this Macro."));
         }
-        AddMacroRequestSheet& sheet = openSheet();
+        AddRequestSheet& sheet = openSheet();
         auto* added = store.request(QStringLiteral("New"));
         sheet.addRequest(*added);
         const auto* step = steps().sortedRequests().last();
@@ -341,7 +341,7 @@ TEST_F(MacroEditorTest, TheSheetOffersEnabledWriteRequestsThatAreNoStepYet) {
         store.request(QStringLiteral("Enabled while open"), QStringLiteral("Write"), false);
     edit(macro);
 
-    AddMacroRequestSheet& sheet = openSheet();
+    AddRequestSheet& sheet = openSheet();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet.heading()->text(), QStringLiteral("Select a Request to add to this Macro."));
@@ -367,7 +367,7 @@ TEST_F(MacroEditorTest, AClickedRowBecomesAStepAndTheSheetStaysOpenUntilDoneOrRe
     store.request(QStringLiteral("A"));
     store.request(QStringLiteral("B"));
     edit(macro);
-    AddMacroRequestSheet& sheet = openSheet();
+    AddRequestSheet& sheet = openSheet();
     ASSERT_EQ(shownRows(sheet), (QStringList{"A", "B"}));
     EXPECT_TRUE(sheet.doneButton()->isDefault());
 
@@ -395,7 +395,7 @@ TEST_F(MacroEditorTest, AClickedRowBecomesAStepAndTheSheetStaysOpenUntilDoneOrRe
 
     // Return closes the sheet from any row and adds nothing.
     store.request(QStringLiteral("C"));
-    AddMacroRequestSheet& again = openSheet();
+    AddRequestSheet& again = openSheet();
     ASSERT_EQ(shownRows(again), QStringList{"C"});
     QWidget* row = static_cast<MacroSheetRow*>(again.rows().first())->button();
     showAndFocus(again, row);
@@ -413,7 +413,7 @@ TEST_F(MacroEditorTest, ARequestDeletedElsewhereTakesItsRowsAwayWhileTheSheetIsO
     store.step(macro, gone, 0);
     store.step(macro, kept, 1);
     edit(macro);
-    AddMacroRequestSheet& sheet = openSheet();
+    AddRequestSheet& sheet = openSheet();
     ASSERT_EQ(shownRows(sheet), QStringList{"Offered"});
     QPointer<RecordRow> staleRow = sheet.rows().first();
 
@@ -467,7 +467,7 @@ TEST(MacroEditorEngineTest, AMacroBuiltInTheEditorRunsItsStepsInTheDraggedOrder)
 
     // Three steps from the sheet, in its order: Write 1, 2, 3.
     steps.addRequestButton()->click();
-    AddMacroRequestSheet* sheet = steps.addRequestSheet();
+    AddRequestSheet* sheet = steps.addRequestSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     for (int added = 0; added < 3; ++added) {

@@ -5,8 +5,8 @@
 #include "EditorTestSupport.h"
 #include "MemberEditorTestSupport.h"
 
-#include "editors/DelayField.h"
 #include "editors/DragHandle.h"
+#include "fields/DelayField.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "editors/EntityPicker.h"
-#include "editors/HexadecimalTextField.h"
-#include "editors/QuantityField.h"
 #include "editors/Request.h"
+#include "fields/HexadecimalTextField.h"
+#include "fields/QuantityField.h"
 #include "logging/SystemLog.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"

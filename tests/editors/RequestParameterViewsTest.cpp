@@ -1,10 +1,10 @@
-#include "editors/AccessibleValue.h"
 #include "editors/RequestParameterLimits.h"
 #include "editors/RequestRangeView.h"
 #include "editors/RequestWriteSingleCoilView.h"
 #include "editors/RequestWriteSingleRegisterView.h"
 #include "editors/ToggleMatrixView.h"
 #include "editors/ValueMatrixView.h"
+#include "fields/AccessibleValue.h"
 
 #include "RequestFormTestSupport.h"
 

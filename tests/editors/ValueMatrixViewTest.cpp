@@ -1,5 +1,5 @@
 #include "editors/ValueMatrixView.h"
-#include "editors/HexadecimalTextField.h"
+#include "fields/HexadecimalTextField.h"
 
 #include "EditorTestSupport.h"
 #include "support/WidgetTestSupport.h"

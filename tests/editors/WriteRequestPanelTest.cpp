@@ -4,14 +4,14 @@
 #include "MemberEditorTestSupport.h"
 
 #include "editors/AddPanelMacroSheet.h"
-#include "editors/AddPanelRequestSheet.h"
-#include "editors/GrowingTextEdit.h"
+#include "editors/AddRequestSheet.h"
 #include "editors/NameColumn.h"
 #include "editors/PanelItemManager.h"
 #include "editors/PanelItemRow.h"
 #include "editors/PanelSheetRow.h"
 #include "editors/WriteRequestPanel.h"
 #include "editors/WriteRequestPanels.h"
+#include "fields/GrowingTextEdit.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"
 
@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
         return *shown;
     }
-    AddPanelRequestSheet& openRequestSheet() {
+    AddRequestSheet& openRequestSheet() {
         return open(items().addRequestButton(), &PanelItemManager::addRequestSheet);
     }
     AddPanelMacroSheet& openMacroSheet() {
@@ -218,7 +218,7 @@ TEST_F(PanelEditorTest, TheRequestSheetOffersEnabledWriteRequestsNotOnThePanel) 
     store.request(QStringLiteral("No Function"), QString());
     edit(panel);
 
-    AddPanelRequestSheet& sheet = openRequestSheet();
+    AddRequestSheet& sheet = openRequestSheet();
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet.heading()->text(), QStringLiteral("Add Requests"));
     EXPECT_GE(sheet.minimumWidth(), 450);
