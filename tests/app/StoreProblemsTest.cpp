@@ -8,12 +8,12 @@
 #include "app/AppWindows.h"
 #include "app/StoreProblemReporter.h"
 #include "editors/ManagerTestSupport.h"
-#include "settings/SettingsFormRow.h"
 #include "engine/ExecutionManager.h"
 #include "logging/SystemLog.h"
 #include "model/DBListCodec.h"
 #include "model/DBQueryModel.h"
 #include "model/DBStoreProblems.h"
+#include "settings/SettingsFormRow.h"
 #include "widgets/NoticeBar.h"
 
 #include <QMessageBox>
@@ -245,6 +245,8 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
     const QString shortList = QString::fromLatin1(
         (QByteArray("R") + qCompress(QByteArray("\x34\x12\x00\x00", 4))).toHex());
     const QString allRequests = QStringLiteral("RA RB RW");
+    const QStringList bothDevices{QStringLiteral("DevA"), QStringLiteral("DevB")};
+    const QStringList requestsButRA{QStringLiteral("RB"), QStringLiteral("RW")};
     const QString oneRequestUnreadable =
         QStringLiteral("1 stored Request could not be read and is not shown. The log names it.");
     const QString oneDeviceUnreadable =
@@ -253,7 +255,7 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
         {"a register list of 7 garbage bytes",
          {QStringLiteral("UPDATE DBModelRequest SET modBusRegisterValues = X'00112233445566' "
                          "WHERE name = 'RW'")},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
+         bothDevices,
          {QStringLiteral("RA"), QStringLiteral("RB")},
          oneRequestUnreadable,
          QStringLiteral("column modBusRegisterValues, value X'00112233445566' (7 bytes): The "
@@ -279,28 +281,28 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
          QStringLiteral("column deviceID, value \"pump-1\": is not a UUID")},
         {"a start address of -5",
          {QStringLiteral("UPDATE DBModelRequest SET modBusStartAddress = -5 WHERE name = 'RA'")},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
-         {QStringLiteral("RB"), QStringLiteral("RW")},
+         bothDevices,
+         requestsButRA,
          oneRequestUnreadable,
          QStringLiteral("column modBusStartAddress, value -5: is outside 0 to 65535")},
         {"a quantity of 2^63-1",
          {QStringLiteral("UPDATE DBModelRequest SET modBusRegisterQuantity = 9223372036854775807 "
                          "WHERE name = 'RA'")},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
-         {QStringLiteral("RB"), QStringLiteral("RW")},
+         bothDevices,
+         requestsButRA,
          oneRequestUnreadable,
          QStringLiteral("value 9223372036854775807: is outside 0 to 65535")},
         {"a Boolean of 2",
          {QStringLiteral("UPDATE DBModelRequest SET enabled = 2 WHERE name = 'RA'")},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
-         {QStringLiteral("RB"), QStringLiteral("RW")},
+         bothDevices,
+         requestsButRA,
          oneRequestUnreadable,
          QStringLiteral("column enabled, value 2: is not a Boolean (0 or 1)")},
         {"a garbled coil list",
          {QStringLiteral("UPDATE DBModelRequest SET modBusCoilStates = X'43000000FF0102' WHERE "
                          "name = 'RA'")},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
-         {QStringLiteral("RB"), QStringLiteral("RW")},
+         bothDevices,
+         requestsButRA,
          oneRequestUnreadable,
          QStringLiteral("column modBusCoilStates, value X'43000000FF0102' (7 bytes)")},
         {"a NUL in a name",
@@ -321,13 +323,13 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
          {QStringLiteral("UPDATE DBModelRequest SET modBusRegisterValues = X'%1' WHERE name = "
                          "'RW'")
               .arg(shortList)},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
+         bothDevices,
          allRequests.split(u' '),
          {},
          {}},
         {"a link to a row that is not in the store",
          {QStringLiteral("UPDATE DBModelRequest SET device = 999 WHERE name = 'RA'")},
-         {QStringLiteral("DevA"), QStringLiteral("DevB")},
+         bothDevices,
          allRequests.split(u' '),
          QStringLiteral("1 stored Request names a Device that could not be read. The log names "
                         "it."),
