@@ -41,6 +41,14 @@ EventLoopResumer::~EventLoopResumer() {
     const Queue afterTurn = std::exchange(m_afterTurn, {});
 }
 
+std::chrono::microseconds EventLoopResumer::turnBudget() {
+    return forThisThread().m_turnBudget;
+}
+
+void EventLoopResumer::setTurnBudget(std::chrono::microseconds budget) {
+    forThisThread().m_turnBudget = budget;
+}
+
 EventLoopResumer& EventLoopResumer::forThisThread() {
     return perThreadInstance<EventLoopResumer>();
 }
@@ -97,9 +105,6 @@ void EventLoopResumer::timerEvent(QTimerEvent* event) {
 }
 
 void EventLoopResumer::serve(bool timerTurn) {
-    // Long enough for a burst of resumptions, short enough that a flood of
-    // them leaves room for the rest of the loop (input, painting, sockets).
-    constexpr auto budget = std::chrono::milliseconds(1);
     // Serving is a serving scope of its own: what items queue meanwhile is
     // served now or, when it must wait, keeps the timer for the next turn, so
     // that a turn that leads to another (as most do) starts no timer.
@@ -115,7 +120,7 @@ void EventLoopResumer::serve(bool timerTurn) {
         } else {
             item.function();
         }
-        return std::chrono::steady_clock::now() - start <= budget;
+        return std::chrono::steady_clock::now() - start <= m_turnBudget;
     };
     bool withinBudget = true;
     // What waited for this turn; what is queued there meanwhile waits for the next.

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <coroutine>
 #include <cstddef>
 #include <functional>
@@ -67,6 +68,11 @@ public:
         int m_outerLoopLevel;
     };
 
+    // How long one turn (or the end of a serving scope) may serve before it
+    // leaves the rest for the next turn; the calling thread's own setting.
+    static std::chrono::microseconds turnBudget();
+    static void setTurnBudget(std::chrono::microseconds budget);
+
     ~EventLoopResumer() override;
 
 protected:
@@ -107,6 +113,9 @@ private:
     int m_timerDeliveryLoopLevel = -1;
     // The event-loop level of the serving scope open now; -1 when none is.
     int m_scopeLoopLevel = -1;
+    // Long enough for a burst of resumptions, short enough that a flood of
+    // them leaves room for the rest of the loop (input, painting, sockets).
+    std::chrono::microseconds m_turnBudget = std::chrono::milliseconds(1);
 };
 
 // co_await: the coroutine goes back to the event loop and is resumed from it,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -27,6 +28,17 @@ template <class Predicate> bool serveUntil(Predicate done) {
     return done();
 }
 
+// Orders are checked with a turn budget no loaded machine runs out of; the
+// budget's own effect has a test of its own.
+class EventLoopResumerTest : public ::testing::Test {
+protected:
+    void SetUp() override { EventLoopResumer::setTurnBudget(std::chrono::seconds(10)); }
+    void TearDown() override { EventLoopResumer::setTurnBudget(m_defaultBudget); }
+
+private:
+    const std::chrono::microseconds m_defaultBudget = EventLoopResumer::turnBudget();
+};
+
 // A coroutine that starts suspended and is resumed by hand or by the resumer.
 using Traced = OwnedCoroutine<std::suspend_always>;
 
@@ -35,7 +47,7 @@ Traced tracedCoroutine(std::vector<std::string>& trace, std::string name) {
     co_return;
 }
 
-TEST(EventLoopResumerTest, ResumptionsAndCallsRunLaterInTheOrderQueued) {
+TEST_F(EventLoopResumerTest, ResumptionsAndCallsRunLaterInTheOrderQueued) {
     std::vector<std::string> trace;
     QObject context;
     Traced first = tracedCoroutine(trace, "first");
@@ -77,7 +89,7 @@ Traced waitsForTurns(std::vector<std::string>& trace, std::string name, int turn
 // Work that becomes due while a turn is served runs in that turn; what waits
 // for a turn of the loop runs only after the loop has delivered what was
 // posted meanwhile.
-TEST(EventLoopResumerTest, WaitsForATurnOnlyWhenAskedTo) {
+TEST_F(EventLoopResumerTest, WaitsForATurnOnlyWhenAskedTo) {
     std::vector<std::string> trace;
     QObject context;
     Traced looping = waitsForTurns(trace, "turn", 1);
@@ -97,7 +109,7 @@ TEST(EventLoopResumerTest, WaitsForATurnOnlyWhenAskedTo) {
 // A callback of the event loop that resumes coroutines itself serves what
 // they queued when its scope ends, before the loop goes on, in order; what
 // waits for a turn stays queued.
-TEST(EventLoopResumerTest, ServingScopeServesWhatBecameDueAtItsEnd) {
+TEST_F(EventLoopResumerTest, ServingScopeServesWhatBecameDueAtItsEnd) {
     std::vector<std::string> trace;
     QObject context;
     Traced looping = waitsForTurns(trace, "turn", 1);
@@ -119,7 +131,7 @@ TEST(EventLoopResumerTest, ServingScopeServesWhatBecameDueAtItsEnd) {
 // An item that a turn serves may run an event loop of its own. Work queued in
 // that loop, and work that waits for its turns, is served there, while the
 // item still runs; the turns after it are served as before.
-TEST(EventLoopResumerTest, EventLoopNestedInAnItemIsServed) {
+TEST_F(EventLoopResumerTest, EventLoopNestedInAnItemIsServed) {
     std::vector<std::string> trace;
     QObject context;
     Traced inner = waitsForTurns(trace, "inner turn", 2);
@@ -132,16 +144,15 @@ TEST(EventLoopResumerTest, EventLoopNestedInAnItemIsServed) {
             EventLoopResumer::runSoon(&context, [&] { trace.push_back("queued inside"); });
         });
         QTimer::singleShot(2000, &nested, [&] { nested.quit(); }); // a stall ends the test
-        // Queued with the nested loop as its context: a call still queued when
-        // a stall has ended the loop is dropped with it.
-        std::function<void()> quitWhenDone = [&] {
+        // Polled by a timer of the nested loop, not by queued work: work that
+        // kept queueing itself would hold the turn for the whole budget.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
             if (inner.handle.done()) {
                 nested.quit();
-            } else {
-                EventLoopResumer::runSoon(&nested, quitWhenDone);
             }
-        };
-        QTimer::singleShot(0, &nested, [&] { EventLoopResumer::runSoon(&nested, quitWhenDone); });
+        });
+        poll.start(1);
         nested.exec();
         trace.push_back("item done");
         outer.handle.resume();
@@ -155,7 +166,8 @@ TEST(EventLoopResumerTest, EventLoopNestedInAnItemIsServed) {
 
 // Work that keeps queueing more is served for a bounded time per turn: the
 // rest of the loop (here a posted call) still gets its turn.
-TEST(EventLoopResumerTest, EndlessWorkLeavesRoomForTheLoop) {
+TEST_F(EventLoopResumerTest, EndlessWorkLeavesRoomForTheLoop) {
+    EventLoopResumer::setTurnBudget(std::chrono::milliseconds(1));
     QObject context;
     bool posted = false;
     bool stop = false;
@@ -176,7 +188,7 @@ TEST(EventLoopResumerTest, EndlessWorkLeavesRoomForTheLoop) {
     ASSERT_TRUE(serveUntil([&] { return runs == before + 1; }));
 }
 
-TEST(EventLoopResumerTest, CallIsDroppedWhenItsContextGoesFirst) {
+TEST_F(EventLoopResumerTest, CallIsDroppedWhenItsContextGoesFirst) {
     bool droppedRan = false;
     bool laterRan = false;
     auto context = std::make_unique<QObject>();
@@ -188,7 +200,7 @@ TEST(EventLoopResumerTest, CallIsDroppedWhenItsContextGoesFirst) {
     EXPECT_FALSE(droppedRan);
 }
 
-TEST(EventLoopResumerTest, CallFromAnotherThreadRunsOnTheContextsThread) {
+TEST_F(EventLoopResumerTest, CallFromAnotherThreadRunsOnTheContextsThread) {
     QObject context;
     std::atomic<bool> ran{false};
     QThread* ranOn = nullptr;
