@@ -95,7 +95,7 @@ struct KeyboardJourneyTest : ::testing::Test {
             r.setName(QStringLiteral("Level"));
             r.setModBusRegisterQuantity(2);
         });
-        for (const QString name : {QStringLiteral("Pump on"), QStringLiteral("Pump off")}) {
+        for (const QString& name : {QStringLiteral("Pump on"), QStringLiteral("Pump off")}) {
             harness.store.request(plc, write, [&name](DBModelRequest& r) { r.setName(name); });
         }
         // Every read answers two registers, 0x0102 and 0x0304.

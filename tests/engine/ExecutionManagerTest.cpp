@@ -437,23 +437,32 @@ TEST_F(ExecutionManagerTest, ManagerDestroyedBeforeTheFirstStepMakesNoConnection
     manager = makeManager(clientTimeoutSeconds);
 }
 
-// Five executions of one Device with waiting on, against a server that never
-// answers: they connect one at a time, in start order; the fifth is still in
-// line 10 seconds after it joined and ends with the busy time-out unconnected.
+// Five executions of one Device with waiting on: they connect one at a time,
+// in start order; the fifth is still in line 10 seconds after it joined and
+// ends with the busy time-out unconnected. Each transaction ends only when
+// the test lets the server answer, so a slow machine changes nothing.
 TEST_F(ExecutionManagerTest, FiveExecutionsOnOneDeviceTakeTurnsAndTheFifthTimesOutInLine) {
-    manager = makeManager(0.2); // each transaction ends with the response time-out
     waitOnBusy = true;
+    server.setDefaultScript(
+        FakeModbusServer::Script().receiveRequest().awaitRelease().reply({0x03, 0x02, 0x12, 0x34}));
     std::vector<DBSchemaV1::DBModelRequest*> requests;
     std::vector<std::shared_ptr<StreamReader>> readers;
     for (std::uint16_t k = 0; k < 5; ++k) {
         requests.push_back(readRequest(k));
         readers.push_back(read(start(*requests.back())));
     }
-    // The line's clock moves 2.5 s each time a connection arrives, so the
-    // fifth has waited 10 s when the fourth connects.
-    for (std::size_t k = 1; k <= 4; ++k) {
-        ASSERT_TRUE(spinUntil([&] { return server.connectionCount() >= k; }, 10s)) << k;
+    // The line's clock moves 2.5 s while each connection is held, so the
+    // fifth has waited 10 s while the fourth holds the Device.
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_TRUE(spinUntil(
+            [&] { return server.connectionCount() > k && !server.connection(k).requests.empty(); },
+            10s))
+            << k;
+        EXPECT_EQ(server.connectionCount(), k + 1) << "one connection at a time";
         clock->advance(2500ms);
+        if (k < 3) {
+            server.release(k);
+        }
     }
     ASSERT_TRUE(spinUntil([&] { return readers[4]->ended; }, promptly));
     EXPECT_EQ(readers[4]->events.at(2),
@@ -461,11 +470,11 @@ TEST_F(ExecutionManagerTest, FiveExecutionsOnOneDeviceTakeTurnsAndTheFifthTimesO
         << describeAll(readers[4]->events);
     EXPECT_EQ(readers[4]->events.at(3), ExecutionEvent::completed(ExecutionResult::requestFailed(
                                             requests[4]->requestID(), R::deviceBusyTimeout())));
+    server.release(3);
 
     for (std::size_t k = 0; k < 4; ++k) {
         ASSERT_TRUE(spinUntil([&] { return readers[k]->ended; }, 10s));
-        EXPECT_EQ(readers[k]->events.at(2),
-                  ExecutionEvent::requestCompleted(requests[k]->requestID(), R::timeout()))
+        EXPECT_EQ(readers[k]->events.back(), ExecutionEvent::completed(ExecutionResult::success()))
             << describeAll(readers[k]->events);
     }
     ASSERT_EQ(server.connectionCount(), 4U);
@@ -473,12 +482,6 @@ TEST_F(ExecutionManagerTest, FiveExecutionsOnOneDeviceTakeTurnsAndTheFifthTimesO
         const auto connection = server.connection(k);
         ASSERT_EQ(connection.requests.size(), 1U);
         EXPECT_EQ(connection.requests[0].at(9), k) << "connection " << k << " is execution " << k;
-        if (k > 0) {
-            // The next connection comes only after the previous transaction's
-            // 200 ms response time-out: one connection at a time.
-            EXPECT_GE(connection.acceptedAt - server.connection(k - 1).acceptedAt, 180ms)
-                << "connection " << k;
-        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <variant>
@@ -32,6 +33,7 @@ struct Trickle {
 struct Pause {
     std::chrono::milliseconds duration;
 };
+struct AwaitRelease {};
 struct Close {};
 struct Reset {};
 
@@ -63,7 +65,7 @@ std::uint16_t boundPort(int fd) {
 } // namespace
 
 struct FakeModbusServer::Script::Step {
-    std::variant<ReceiveRequest, SendComputed, Trickle, Pause, Close, Reset> action;
+    std::variant<ReceiveRequest, SendComputed, Trickle, Pause, AwaitRelease, Close, Reset> action;
 };
 
 namespace {
@@ -95,6 +97,10 @@ FakeModbusServer::Script& FakeModbusServer::Script::trickle(Responder responder,
 }
 FakeModbusServer::Script& FakeModbusServer::Script::pause(std::chrono::milliseconds duration) {
     steps.push_back(step(Pause{duration}));
+    return *this;
+}
+FakeModbusServer::Script& FakeModbusServer::Script::awaitRelease() {
+    steps.push_back(step(AwaitRelease{}));
     return *this;
 }
 FakeModbusServer::Script& FakeModbusServer::Script::close() {
@@ -132,6 +138,7 @@ struct FakeModbusServer::State {
     std::deque<Script> pending;
     Script defaultScript = Script().receiveRequest();
     std::vector<Connection> connections;
+    std::set<std::size_t> released; // connections let past awaitRelease()
     bool stopping = false;
 
     int listener = -1;
@@ -220,6 +227,7 @@ FakeModbusServer::~FakeModbusServer() {
     {
         std::lock_guard lock(s.mutex);
         s.stopping = true;
+        s.changed.notify_all();
     }
     const char byte = 1;
     (void)!::write(s.wakeWrite, &byte, 1);
@@ -330,6 +338,9 @@ void FakeModbusServer::State::serve(int fd, std::size_t index, Script script) {
                     }
                 } else if constexpr (std::is_same_v<Action, Pause>) {
                     sleepFor(action.duration);
+                } else if constexpr (std::is_same_v<Action, AwaitRelease>) {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stopping || released.contains(index); });
                 } else if constexpr (std::is_same_v<Action, Close>) {
                     ::shutdown(fd, SHUT_WR);
                     open = false;
@@ -368,6 +379,12 @@ void FakeModbusServer::setDefaultScript(Script script) {
 void FakeModbusServer::addConnectionScript(Script script) {
     std::lock_guard lock(m_state->mutex);
     m_state->pending.push_back(std::move(script));
+}
+
+void FakeModbusServer::release(std::size_t index) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->released.insert(index);
+    m_state->changed.notify_all();
 }
 
 std::size_t FakeModbusServer::connectionCount() const {

@@ -2,7 +2,8 @@
 //
 // FakeModbusServer listens on 127.0.0.1 (or ::1) on a free port (port()) and serves each
 // accepted connection on a thread of its own by running a Script: read a
-// request, send bytes (whole, in pieces, byte by byte), pause, close or reset.
+// request, send bytes (whole, in pieces, byte by byte), pause, wait for the
+// test, close or reset.
 // Connection n runs the n-th script given to addConnectionScript(), later
 // connections the default script (setDefaultScript(); initially: read one
 // request and stay silent). After its script, a connection stays open until
@@ -49,6 +50,9 @@ public:
         // Sends the responder's bytes one write per byte with a pause between.
         Script& trickle(Responder responder, std::chrono::milliseconds gap);
         Script& pause(std::chrono::milliseconds duration);
+        // Waits until the test calls release() for this connection (or the
+        // server stops): a transaction that ends exactly when the test says.
+        Script& awaitRelease();
         // Orderly close (FIN) after sending what was written.
         Script& close();
         // Abortive close (RST, SO_LINGER 0).
@@ -82,6 +86,10 @@ public:
     std::uint16_t port() const;
     void setDefaultScript(Script script);
     void addConnectionScript(Script script);
+
+    // Lets connection `index` go past its awaitRelease() step, also when it
+    // has not reached it yet.
+    void release(std::size_t index);
 
     std::size_t connectionCount() const;
     Connection connection(std::size_t index) const;
