@@ -30,14 +30,18 @@ struct WebPageOpenerTest : ::testing::Test {
         delete WebPageOpener::message();
     }
 
-    // An xdg-open that notes its arguments and ends with `status`.
+    // An xdg-open that notes its arguments and ends with `status`. The note
+    // appears whole (written aside, then renamed), so its existence means
+    // its text is there.
     void installXdgOpen(int status) const {
         const QString script = folder.filePath(QStringLiteral("xdg-open"));
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
-                       .arg(noted(), QString::number(status))
-                       .toLocal8Bit());
+        file.write(
+            QStringLiteral(
+                "#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\n/bin/mv '%1.part' '%1'\nexit %2\n")
+                .arg(noted(), QString::number(status))
+                .toLocal8Bit());
         file.close();
         ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
