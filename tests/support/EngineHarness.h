@@ -11,7 +11,12 @@
 #pragma once
 
 #include "engine/EngineStore.h"
+#include "engine/EventLoopTask.h"
 #include "engine/ExecutionManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 
 #include <chrono>
 #include <memory>
@@ -34,6 +39,20 @@ public:
                                                          options.busyWaitingTime),
               std::make_shared<ModbusTCPClient>(
                   ModbusTCPClientConfiguration{options.timeoutSeconds, options.timeoutSeconds}))) {}
+
+    // The windows made over the harness are gone by now; what they and the
+    // engine left running is stopped and gets the turns of the loop it needs
+    // to return, so that a slow machine leaves no task suspended at exit.
+    ~EngineHarness() {
+        m_engine->cancelAll();
+        QDeadlineTimer deadline(5000);
+        while (EventLoopTask::running() > 0 && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    EngineHarness(const EngineHarness&) = delete;
+    EngineHarness& operator=(const EngineHarness&) = delete;
 
     EngineStore store;
     // Read by the engine at every start.
