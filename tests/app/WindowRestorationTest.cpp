@@ -96,6 +96,10 @@ struct WindowRestorationTest : ::testing::Test {
                                                 resultsValue(request));
     }
 
+    // A results window's width in these tests: more than it needs while it
+    // reads or after its read has failed.
+    static constexpr int resultsWidth = 640;
+
     FakeModbusServer server;
     EngineHarness harness;
     DBModelRequest* requests[3] = {};
@@ -118,10 +122,12 @@ TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThe
         shell.registry().openWindow(AppWindows::welcome);
         ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
         // Away from the screen's top edge, where restoring moves a window
-        // down to keep its title bar reachable.
+        // down to keep its title bar reachable; wider than a results
+        // window's least width in any state, so that how far its read has
+        // come does not change its size.
         shell.registry().window(AppWindows::readRequestsWindow)->move(40, 400);
-        first->setGeometry(QRect(60, 80, 520, 300));
-        second->setGeometry(QRect(640, 120, 480, 280));
+        first->setGeometry(QRect(60, 80, resultsWidth, 300));
+        second->setGeometry(QRect(140, 120, resultsWidth, 280));
         panel->setGeometry(QRect(300, 500, 600, 420));
         closed->close();
         ASSERT_TRUE(waitUntil([&] { return shell.registry().openWindows().size() == 6; }));
@@ -189,10 +195,10 @@ TEST_F(WindowRestorationTest, TheRecordFollowsTheWindowsWhileTheProgramRuns) {
             return QByteArray();
         };
         // Away from the screen's top edge, where restoring moves a window
-        // down to keep its title bar reachable.
+        // down to keep its title bar reachable (and as wide as above).
         first->move(60, 400);
-        second->move(640, 120);
-        second->resize(480, 280);
+        second->move(140, 120);
+        second->resize(resultsWidth, 280);
         panel->setGeometry(QRect(300, 500, 600, 420));
         EXPECT_TRUE(waitUntil([&] {
             return geometryOf(firstKey) == first->saveGeometry() &&
