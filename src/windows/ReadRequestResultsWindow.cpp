@@ -5,6 +5,7 @@
 #include "model/DBSchemaV1.h"
 #include "widgets/ContentUnavailableView.h"
 #include "widgets/DisplayText.h"
+#include "widgets/FittedContentArea.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReadRefreshInterval.h"
 #include "widgets/StoreFollower.h"
@@ -114,21 +115,16 @@ DBModelRequest* ReadRequestResultsWindow::request() const {
 }
 
 void ReadRequestResultsWindow::buildContent() {
-    auto* central = new QWidget(this);
-    auto* outer = new QVBoxLayout(central);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    // The content keeps its ideal size; the window grows to fit it and any
-    // room to spare stays below and to the right.
-    auto* column = new QWidget(central);
-    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The content keeps its ideal size; the window grows to fit it, up to the
+    // screen, and any room to spare stays below and to the right.
+    m_area = new FittedContentArea(this);
+    QWidget* column = m_area->content();
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
     // A floor for the width that still lets wider content widen the column
     // (an explicit minimum width would cap the column's minimum there).
     layout->addSpacerItem(new QSpacerItem(minimumContentWidth, 0, QSizePolicy::Fixed));
-    outer->addWidget(column, 0, Qt::AlignTop | Qt::AlignLeft);
 
     m_notFound = new ContentUnavailableView(
         QStringLiteral("exclamationmark.triangle"), QStringLiteral("Request Not Found"),
@@ -159,7 +155,7 @@ void ReadRequestResultsWindow::buildContent() {
         Symbols::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText)));
     Symbols::tag(m_refreshButton, QStringLiteral("arrow.clockwise"));
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { startExecution(); });
-    titleRow->addWidget(m_refreshButton);
+    titleRow->addWidget(m_refreshButton, 0, Qt::AlignTop);
 
     m_picker = new QWidget(m_main);
     auto* pickerRow = new QHBoxLayout(m_picker);
@@ -181,7 +177,7 @@ void ReadRequestResultsWindow::buildContent() {
     });
     pickerRow->addWidget(pickerLabel);
     pickerRow->addWidget(m_pickerBox);
-    titleRow->addWidget(m_picker);
+    titleRow->addWidget(m_picker, 0, Qt::AlignTop);
     header->addLayout(titleRow);
 
     m_deviceLine = new WrappingText(m_main);
@@ -212,6 +208,7 @@ void ReadRequestResultsWindow::buildContent() {
     main->addWidget(m_waiting);
 
     // Names by which tests and tools find the parts.
+    column->setObjectName(QStringLiteral("content"));
     m_notFound->setObjectName(QStringLiteral("notFound"));
     m_name->setObjectName(QStringLiteral("requestName"));
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
@@ -223,7 +220,6 @@ void ReadRequestResultsWindow::buildContent() {
     m_registerMatrix->setObjectName(QStringLiteral("registerMatrix"));
     m_failureLine->setObjectName(QStringLiteral("failureLine"));
     m_waiting->setObjectName(QStringLiteral("waiting"));
-    setCentralWidget(central);
 }
 
 void ReadRequestResultsWindow::windowKnown(QWidget* window) {
@@ -259,6 +255,8 @@ void ReadRequestResultsWindow::updateContent() {
         updateHeader(*found);
         updateResults();
     }
+    // At once, so that the window shows the new content whole when it next paints.
+    m_area->fitContent();
 }
 
 void ReadRequestResultsWindow::updateHeader(const DBModelRequest& request) {

@@ -30,6 +30,7 @@ class DBQueryModel;
 class DeviceIdentificationCategoryView;
 class ExecutionManager;
 class FailureLine;
+class FittedContentArea;
 class FloatWindowButton;
 class QComboBox;
 class QLabel;
@@ -99,6 +100,7 @@ private:
     std::optional<std::uint64_t> m_shownValues;
 
     // The content.
+    FittedContentArea* m_area = nullptr;
     FloatWindowButton* m_floatButton = nullptr;
     ContentUnavailableView* m_notFound = nullptr;
     QWidget* m_main = nullptr;

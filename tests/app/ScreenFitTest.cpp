@@ -19,6 +19,7 @@
 
 #include "support/DeviceIdentificationFakeServer.h"
 #include "support/EngineHarness.h"
+#include "support/FakeModbusServer.h"
 #include "support/ScreenFit.h"
 #include "support/WidgetTestSupport.h"
 
@@ -40,7 +41,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace DBSchemaV1;
 using Server = DeviceIdentificationFakeServer;
@@ -72,6 +75,25 @@ const std::string longURL =
 const std::string overridden = "\u202e"
                                "RTL-override text";
 const std::string controls = std::string("A\0B\tC\x1b", 6) + "D";
+
+// No blank room under a results window's content: its lowest part ends at
+// its margin, and the window at its least height ends where the content ends,
+// or at the screen's edge.
+void expectNoRoomBelowTheContent(QMainWindow* window) {
+    auto* content = window->findChild<QWidget*>(QStringLiteral("content"));
+    ASSERT_NE(content, nullptr);
+    int lowest = 0;
+    for (const QWidget* part : content->findChildren<QWidget*>()) {
+        if (part->isVisibleTo(window)) {
+            lowest = std::max(lowest, rectIn(part, content).bottom() + 1);
+        }
+    }
+    EXPECT_EQ(content->height() - lowest, content->layout()->contentsMargins().bottom());
+    const int contentEnd = content->mapTo(window, QPoint(0, content->height())).y();
+    const int frame = window->frameGeometry().height() - window->height();
+    EXPECT_EQ(window->minimumHeight(), std::min(contentEnd, availableScreen().height() - frame))
+        << "blank room below the content";
+}
 
 class ScreenFitTest : public ::testing::Test {
 protected:
@@ -106,6 +128,7 @@ TEST_F(ScreenFitTest, IdentificationResultsWithALongURLAndDirectionControls) {
     ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
     settle();
     expectFitsTheScreen(window);
+    expectNoRoomBelowTheContent(window);
     saveShot(window, QStringLiteral("identification"));
     auto* refresh = window->findChild<QPushButton*>(QStringLiteral("refreshButton"));
     ASSERT_NE(refresh, nullptr);
@@ -132,6 +155,146 @@ TEST_F(ScreenFitTest, IdentificationResultsWithALongURLAndDirectionControls) {
         }
     }
 }
+
+// Texts of a given length, words of a sentence or one unbroken run.
+QString sentence(int length) {
+    const QString words =
+        QStringLiteral("Circulation pump of the north boiler house, second floor ");
+    QString text;
+    while (text.size() < length) {
+        text += words;
+    }
+    return text.left(length);
+}
+
+// The peer a results window reads from.
+enum class Peer {
+    // Seven identification objects of 240 bytes, one per response with More
+    // Follows: the basic category's three, then the regular category's four.
+    sevenLongObjects,
+    // A register read of 16 values.
+    registers,
+    // A register read of 16 values, then a failure: the values stay and the
+    // failure line comes under them.
+    registersThenFailure,
+};
+
+struct ResultsCase {
+    const char* name;
+    Peer peer;
+    int requestNameLength;
+    int deviceNameLength;
+};
+
+void PrintTo(const ResultsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ResultsWindowsFit : public ScreenFitTest,
+                          public ::testing::WithParamInterface<ResultsCase> {};
+
+// Whatever a results window shows, it fits the screen: its least and its
+// first height too, its result area scrolls when it must, and its texts are
+// as high as the width they are shown at needs, with no room left beneath.
+TEST_P(ResultsWindowsFit, AtOpeningAndAfterTheRead) {
+    const ResultsCase& c = GetParam();
+    Server identification;
+    FakeModbusServer registers;
+    const FakeModbusServer::Bytes values = [] {
+        FakeModbusServer::Bytes pdu{0x03, 32};
+        for (int i = 0; i < 16; ++i) {
+            pdu.push_back(0x00);
+            pdu.push_back(static_cast<std::uint8_t>(i));
+        }
+        return pdu;
+    }();
+    registers.addConnectionScript(FakeModbusServer::Script().receiveRequest().reply(values));
+    registers.setDefaultScript(FakeModbusServer::Script().receiveRequest().reply({0x83, 0x02}));
+    std::vector<std::string> objects;
+    // Capitals, the widest letters: the most lines a value of that length takes.
+    for (int id = 0; id < 7; ++id) {
+        const QString value = QStringLiteral("Object %1: ").arg(id) + sentence(240).toUpper();
+        objects.push_back(value.left(240).toStdString());
+    }
+    const auto page = [&](std::uint8_t category, std::uint8_t id, bool last) {
+        return Server::Page{static_cast<std::uint8_t>(0x80 | category),
+                            !last,
+                            static_cast<std::uint8_t>(last ? 0 : id + 1),
+                            {{id, objects[id]}}};
+    };
+    identification.script(0x01, 0x00, page(0x01, 0x00, false));
+    identification.script(0x01, 0x01, page(0x01, 0x01, false));
+    identification.script(0x01, 0x02, page(0x01, 0x02, true));
+    identification.script(0x02, 0x00, page(0x02, 0x03, false));
+    identification.script(0x02, 0x04, page(0x02, 0x04, false));
+    identification.script(0x02, 0x05, page(0x02, 0x05, false));
+    identification.script(0x02, 0x06, page(0x02, 0x06, true));
+
+    const bool identifies = c.peer == Peer::sevenLongObjects;
+    auto* device = harness.store.device(identifies ? identification.port() : registers.port());
+    device->setName(c.deviceNameLength > 0 ? sentence(c.deviceNameLength)
+                                           : QStringLiteral("Boiler house PLC"));
+    auto* request = harness.store.request(
+        device, harness.store.function(identifies ? 43 : 3), [&](DBModelRequest& r) {
+            r.setName(c.requestNameLength > 0 ? sentence(c.requestNameLength)
+                                              : QStringLiteral("Pump identity"));
+            r.setModBusRegisterQuantity(16);
+        });
+    launch();
+    auto* window = qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
+        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    ASSERT_NE(window, nullptr);
+    const QRect screen = availableScreen();
+    EXPECT_LE(window->frameGeometry().height(), screen.height()) << "at opening";
+    EXPECT_LE(window->minimumHeight(), screen.height()) << "at opening";
+    ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
+    if (c.peer == Peer::registersThenFailure) {
+        window->startExecution();
+        ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
+        ASSERT_EQ(window->errorMessage(), QStringLiteral("Modbus exception: 0x02"));
+    }
+    settle();
+    EXPECT_LE(window->minimumHeight(), screen.height());
+    EXPECT_LE(window->minimumSizeHint().height(), screen.height());
+    expectFitsTheScreen(window);
+    saveShot(window, QStringLiteral("results-%1").arg(c.name));
+
+    if (identifies) {
+        QStringList shown;
+        for (const WrappingText* text : window->findChildren<WrappingText*>()) {
+            shown.append(text->text());
+        }
+        for (const std::string& value : objects) {
+            EXPECT_EQ(shown.count(DisplayText::of(QString::fromStdString(value))), 1);
+        }
+        for (const char* label : {"Vendor Name", "Model Name", "User Application Name"}) {
+            EXPECT_NE(findByAccessibleName<WrappingText>(window, QString::fromLatin1(label)),
+                      nullptr)
+                << label;
+        }
+    }
+    // Each text as high as its lines at the width it is shown at.
+    for (const WrappingText* text : window->findChildren<WrappingText*>()) {
+        if (text->isVisibleTo(window)) {
+            EXPECT_EQ(text->height(), text->heightForWidth(text->width()))
+                << text->text().left(30).toStdString();
+        }
+    }
+    expectNoRoomBelowTheContent(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongContent, ResultsWindowsFit,
+    ::testing::Values(ResultsCase{"seven-long-objects", Peer::sevenLongObjects, 0, 0},
+                      ResultsCase{"name-200", Peer::registers, 200, 0},
+                      ResultsCase{"names-500", Peer::registers, 500, 500},
+                      ResultsCase{"names-500-failure", Peer::registersThenFailure, 500, 500},
+                      ResultsCase{"identification-names-500", Peer::sevenLongObjects, 500, 500}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 TEST_F(ScreenFitTest, SupportPathsOfALongHomeKeepTheSettingsWindowsWidth) {
     const QString home = QStringLiteral("/home/") + QString(244, u'h') + QStringLiteral("/user");
