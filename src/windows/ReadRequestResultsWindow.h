@@ -74,10 +74,6 @@ public:
     std::int64_t refreshIntervalSeconds() const { return m_runs->refreshIntervalSeconds(); }
     bool isRefreshing() const { return m_runs->isRefreshing(); }
     bool isFloating() const;
-    // Refresh loops and event tasks of every results window that have not
-    // ended yet (an event task outlives its window until its stream ends).
-    static int liveRefreshLoops() { return ReadRequestRuns::liveRefreshLoops(); }
-    static int liveEventTasks() { return ReadRequestRuns::liveEventTasks(); }
 
 private:
     DBSchemaV1::DBModelRequest* request() const;

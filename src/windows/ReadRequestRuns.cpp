@@ -10,28 +10,6 @@
 
 using DBSchemaV1::DBModelRequest;
 
-namespace {
-
-int s_liveRefreshLoops = 0;
-int s_liveEventTasks = 0;
-
-// Counts a coroutine as live for as long as the guard is in its frame.
-class LiveCount {
-public:
-    explicit LiveCount(int& count)
-        : m_count(count) {
-        ++m_count;
-    }
-    ~LiveCount() { --m_count; }
-    LiveCount(const LiveCount&) = delete;
-    LiveCount& operator=(const LiveCount&) = delete;
-
-private:
-    int& m_count;
-};
-
-} // namespace
-
 ReadRequestRuns::ReadRequestRuns(ExecutionManager& executionManager, QUuid requestID,
                                  RequestLookup request, QObject* parent)
     : QObject(parent)
@@ -47,14 +25,6 @@ ReadRequestRuns::~ReadRequestRuns() {
     // Whoever listens may be half destroyed by now (a parent window).
     blockSignals(true);
     stop();
-}
-
-int ReadRequestRuns::liveRefreshLoops() {
-    return s_liveRefreshLoops;
-}
-
-int ReadRequestRuns::liveEventTasks() {
-    return s_liveEventTasks;
 }
 
 bool ReadRequestRuns::isEnabledReadRequest(const DBModelRequest& request) {
@@ -132,7 +102,6 @@ void ReadRequestRuns::follow(QUuid executionID, ExecutionEventStream stream) {
 EventLoopTask ReadRequestRuns::monitorEvents(QPointer<ReadRequestRuns> runs,
                                              ExecutionEventStream stream, QUuid executionID,
                                              std::stop_token stop) {
-    const LiveCount live(s_liveEventTasks);
     while (true) {
         std::optional<ExecutionEvent> event = co_await stream.next();
         // The owner may have stopped while the stream was quiet.
@@ -254,8 +223,6 @@ void ReadRequestRuns::stopRefresh() {
 // through deadlines, one tick comes at once and the cadence restarts from it.
 EventLoopTask ReadRequestRuns::refreshLoop(QPointer<ReadRequestRuns> runs,
                                            std::chrono::milliseconds period, std::stop_token stop) {
-    const LiveCount live(s_liveRefreshLoops);
-
     std::int64_t deadline = suspendAwareMilliseconds() + period.count();
     while (!stop.stop_requested()) {
         const std::chrono::milliseconds remaining(deadline - suspendAwareMilliseconds());

@@ -81,10 +81,6 @@ public:
 
     // Whether a Request can be run here: enabled, with a Read Function.
     static bool isEnabledReadRequest(const DBSchemaV1::DBModelRequest& request);
-    // Refresh loops and event tasks that have not ended yet (an event task
-    // outlives its owner until its stream ends).
-    static int liveRefreshLoops();
-    static int liveEventTasks();
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 #include "app/AppMenuCommands.h"
 #include "app/AppWindows.h"
+#include "engine/EventLoopTask.h"
 #include "model/DBSchemaV1.h"
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestsWindow.h"
@@ -127,5 +128,5 @@ TEST_F(ShellFixture, OpeningTheSameRequestTwiceGivesOneResultsWindowAndTheChoose
     results->close();
     ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
-    EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+    EXPECT_TRUE(waitUntil([] { return EventLoopTask::running() == 0; }));
 }

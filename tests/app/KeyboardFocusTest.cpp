@@ -13,6 +13,7 @@
 #include "editors/RecordManagerWindow.h"
 #include "editors/RecordSidebar.h"
 #include "editors/WriteRequestPanel.h"
+#include "engine/EventLoopTask.h"
 #include "model/DBQueryModel.h"
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestWindowID.h"
@@ -121,7 +122,7 @@ struct KeyboardFocusTest : ::testing::Test {
         for (QMainWindow* window : shell.registry().windows()) {
             window->close();
         }
-        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
+        waitUntil([] { return EventLoopTask::running() == 0; });
     }
 
     // A manager window with its first record selected, its form showing.

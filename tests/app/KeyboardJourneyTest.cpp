@@ -19,6 +19,7 @@
 #include "editors/RecordManagerWindow.h"
 #include "editors/Request.h"
 #include "editors/WriteRequestPanel.h"
+#include "engine/EventLoopTask.h"
 #include "fields/TCPPort.h"
 #include "logging/AppPaths.h"
 #include "model/DBStoredOrder.h"
@@ -106,7 +107,7 @@ struct KeyboardJourneyTest : ::testing::Test {
         for (QMainWindow* window : shell.registry().windows()) {
             window->close();
         }
-        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
+        waitUntil([] { return EventLoopTask::running() == 0; });
     }
 
     // Opens a window through the application menu's Settings submenu.

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -102,7 +103,11 @@ struct RunningWindows {
     // the Macro's first write answered and its 60 s delay begun.
     bool everythingWaits() {
         return waitUntil([&] {
-            return ReadRequestResultsWindow::liveRefreshLoops() == 3 &&
+            return std::all_of(
+                       results.begin(), results.end(),
+                       [](QMainWindow* window) {
+                           return static_cast<ReadRequestResultsWindow*>(window)->isRefreshing();
+                       }) &&
                    writesReceived(device) == 1 && silent.connectionCount() == 1 &&
                    harness.engine().deviceReservationManager().waitingCount(silentDeviceID) == 1;
         });
@@ -156,8 +161,6 @@ TEST(QuitAfterTasks, EveryQuitEndsEveryTaskBeforeTheEventLoopStops) {
         EXPECT_EQ(execAndQuit([&] { c.quit(windows); }), 0);
 
         EXPECT_EQ(EventLoopTask::running(), before) << "a task left suspended";
-        EXPECT_EQ(ReadRequestResultsWindow::liveRefreshLoops(), 0);
-        EXPECT_EQ(ReadRequestResultsWindow::liveEventTasks(), 0);
         EXPECT_EQ(windows.harness.engine().registeredCount(), 0U);
         EXPECT_FALSE(
             windows.harness.engine().deviceReservationManager().isReserved(windows.silentDeviceID));

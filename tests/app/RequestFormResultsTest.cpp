@@ -5,6 +5,7 @@
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
 #include "editors/Requests.h"
+#include "engine/EventLoopTask.h"
 #include "windows/ReadRegisterMatrixView.h"
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestWindowID.h"
@@ -57,7 +58,7 @@ protected:
     // The runs a closed results window let go of end before the engine goes.
     void waitForTheEngineToSettle() {
         EXPECT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
-        EXPECT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+        EXPECT_TRUE(waitUntil([] { return EventLoopTask::running() == 0; }));
     }
 
     PymodbusServer server;

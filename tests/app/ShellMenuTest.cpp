@@ -13,6 +13,7 @@
 #include "app/UpdaterController.h"
 #include "app/WebPageMessage.h"
 #include "app/WebPageOpener.h"
+#include "engine/EventLoopTask.h"
 #include "logging/AppPaths.h"
 #include "widgets/Symbols.h"
 #include "windows/ReadRequestResultsWindow.h"
@@ -82,7 +83,7 @@ struct ShellMenuTest : ::testing::Test {
         for (QMainWindow* window : shell.registry().windows()) {
             window->close();
         }
-        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
+        waitUntil([] { return EventLoopTask::running() == 0; });
     }
 
     QMainWindow* results() {

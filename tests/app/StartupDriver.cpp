@@ -41,7 +41,7 @@
 //                             of two writes 60 s apart; opens their
 //                             windows, presses the Macro and, 2 s later,
 //                             quits with the Quit command. Prints
-//                             "before|<tasks>|<refresh loops>" right before
+//                             "before|<tasks>|<refreshing windows>" right before
 //                             the quit and "after|<tasks>" once the event
 //                             loop has stopped: the coroutine tasks of the
 //                             main thread that have not returned.
@@ -70,8 +70,11 @@
 #include "MenuTestSupport.h"
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -222,10 +225,12 @@ int quitWhileRunning(QApplication& qapp, std::uint16_t port, std::uint16_t silen
     AppShell& shell = *run.shell();
     const RunningWork work =
         storeRunningWork(run.app().DBContainer().mainContext(), port, silentPort);
+    QList<QPointer<ReadRequestResultsWindow>> readWindows;
     QMainWindow* results = nullptr;
     for (const auto* read : work.reads) {
         results = shell.registry().openGroupWindow(AppWindows::readRequestResults,
                                                    ReadRequestWindowID{read->requestID()}.toJson());
+        readWindows.append(qobject_cast<ReadRequestResultsWindow*>(results));
     }
     QMainWindow* panel = shell.registry().openGroupWindow(
         AppWindows::writeRequestPanel, work.panel->panelID().toString(QUuid::WithoutBraces));
@@ -234,9 +239,12 @@ int quitWhileRunning(QApplication& qapp, std::uint16_t port, std::uint16_t silen
     }
     panel->findChild<PanelItemButton*>()->click();
 
-    QTimer::singleShot(2000, results, [results] {
+    QTimer::singleShot(2000, results, [results, readWindows] {
+        const auto refreshing =
+            std::count_if(readWindows.begin(), readWindows.end(),
+                          [](const auto& window) { return window && window->isRefreshing(); });
         ProcessOutput::printLine(QStringLiteral("before|") + taskCount() + QLatin1Char('|') +
-                                 QString::number(ReadRequestResultsWindow::liveRefreshLoops()));
+                                 QString::number(refreshing));
         QAction* quit = menuItem(topMenu(results, AppMenuCommands::applicationMenu),
                                  QStringLiteral("Quit Modbus Quillon"));
         if (quit == nullptr) {

@@ -5,6 +5,7 @@
 #include "app/WindowRestoration.h"
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
+#include "engine/EventLoopTask.h"
 #include "logging/AppPaths.h"
 #include "widgets/ContentUnavailableView.h"
 #include "windows/ReadRequestResultsWindow.h"
@@ -88,7 +89,7 @@ struct WindowRestorationTest : ::testing::Test {
     }
     ~WindowRestorationTest() override {
         QSettings().remove(WindowRestoration::settingsKey);
-        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
+        waitUntil([] { return EventLoopTask::running() == 0; });
     }
 
     QMainWindow* openResults(AppShell& shell, const DBModelRequest* request) {
@@ -140,7 +141,7 @@ TEST_F(WindowRestorationTest, QuitRecordsTheOpenWindowsAndTheNextLaunchBringsThe
         EXPECT_TRUE(waitUntil([&] { return shell.registry().windows().isEmpty(); }))
             << "Quit closes every window";
     }
-    ASSERT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+    ASSERT_TRUE(waitUntil([] { return EventLoopTask::running() == 0; }));
 
     AppShell shell(harness.context(), harness.engine());
     shell.launch({.restoreWindows = true});
@@ -219,7 +220,7 @@ TEST_F(WindowRestorationTest, TheRecordFollowsTheWindowsWhileTheProgramRuns) {
         // The run ends here without Quit, as at a kill: the shell's windows go
         // as the program's memory would.
     }
-    ASSERT_TRUE(waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; }));
+    ASSERT_TRUE(waitUntil([] { return EventLoopTask::running() == 0; }));
 
     AppShell shell(harness.context(), harness.engine());
     shell.launch({.restoreWindows = true});

@@ -3,6 +3,7 @@
 // accepts each connection; the bounds are generous for loaded machines.
 #include "ResultsWindowProbe.h"
 
+#include "engine/EventLoopTask.h"
 #include "model/DBSchemaV1.h"
 
 using namespace std::chrono_literals;
@@ -115,13 +116,14 @@ TEST_F(Refresh, SwitchedOffDuringASlowRunItsValuesShowAndNothingFollows) {
 
 TEST_F(Refresh, ALongSleepEndsWhenItsWindowCloses) {
     server.setDefaultScript(Script().receiveRequest().reply(oneRegister));
-    const int before = ReadRequestResultsWindow::liveRefreshLoops();
+    const std::size_t before = EventLoopTask::running();
     open(request(3, [](DBModelRequest& r) { refreshEvery(r, 300); }));
-    EXPECT_EQ(ReadRequestResultsWindow::liveRefreshLoops(), before + 1);
     ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return harness.engine().registeredCount() == 0; }));
+    // The run and its event task have ended: the loop's task alone is left.
+    ASSERT_TRUE(waitUntil([&] { return EventLoopTask::running() == before + 1; }));
     window->close();
-    EXPECT_TRUE(
-        waitUntil([&] { return ReadRequestResultsWindow::liveRefreshLoops() == before; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return EventLoopTask::running() == before; }, 2s));
 }
 
 TEST_F(Refresh, APeriodThatIsNotOneOfTheNineReadsOnceAndSelectsNothing) {

@@ -5,6 +5,7 @@
 #include "windows/ReadRequestRuns.h"
 
 #include "engine/EngineStore.h"
+#include "engine/EventLoopTask.h"
 #include "support/EngineHarness.h"
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
@@ -25,8 +26,7 @@ protected:
     ~ReadRequestRunsTest() override {
         runs.reset();
         waitUntil([this] { return harness.engine().registeredCount() == 0; });
-        waitUntil([] { return ReadRequestRuns::liveEventTasks() == 0; });
-        waitUntil([] { return ReadRequestRuns::liveRefreshLoops() == 0; });
+        waitUntil([] { return EventLoopTask::running() == 0; });
     }
 
     // Runs of a Request with `code`, found while `present` holds.
@@ -124,7 +124,8 @@ TEST_F(ReadRequestRunsTest, TheRefreshLoopFollowsTheSwitchAndTheRequestsPresence
     present = false;
     r.requestEdited();
     EXPECT_FALSE(r.isRefreshing());
-    EXPECT_TRUE(waitUntil([] { return ReadRequestRuns::liveRefreshLoops() == 0; }, 5s));
+    // The loop's task returns, and the last run's tasks with it.
+    EXPECT_TRUE(waitUntil([] { return EventLoopTask::running() == 0; }, 5s));
 }
 
 TEST_F(ReadRequestRunsTest, StopEndsTheLoopAndLetsGoOfARunInProgress) {
@@ -145,8 +146,8 @@ TEST_F(ReadRequestRunsTest, StopEndsTheLoopAndLetsGoOfARunInProgress) {
     r.start();
     r.chooseRefreshInterval(1);
     EXPECT_FALSE(r.isRefreshing());
-    EXPECT_TRUE(waitUntil([] { return ReadRequestRuns::liveRefreshLoops() == 0; }, 5s));
-    EXPECT_TRUE(waitUntil([] { return ReadRequestRuns::liveEventTasks() == 0; }, 10s));
+    // The loop's and the event task's tasks return, the run's once it ends.
+    EXPECT_TRUE(waitUntil([] { return EventLoopTask::running() == 0; }, 10s));
     runEventsFor(1500ms);
     EXPECT_EQ(server.connectionCount(), 1U);
     EXPECT_FALSE(r.values().registerValues.has_value()) << "the detached run is not shown";

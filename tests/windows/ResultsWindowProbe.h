@@ -9,6 +9,7 @@
 #include "windows/ReadRequestResultsWindow.h"
 
 #include "engine/EngineStore.h"
+#include "engine/EventLoopTask.h"
 #include "support/EngineHarness.h"
 #include "support/FakeModbusServer.h"
 #include "support/WidgetTestSupport.h"
@@ -77,8 +78,7 @@ protected:
         // Runs the window let go of, and the tasks that followed them, end
         // before the engine goes.
         waitUntil([this] { return harness.engine().registeredCount() == 0; });
-        waitUntil([] { return ReadRequestResultsWindow::liveEventTasks() == 0; });
-        waitUntil([] { return ReadRequestResultsWindow::liveRefreshLoops() == 0; });
+        waitUntil([] { return EventLoopTask::running() == 0; });
     }
 
     DBSchemaV1::DBModelRequest*
