@@ -3,18 +3,40 @@
 #include "widgets/DisplayText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 // The fewest characters a line holds however narrow the layout.
 constexpr int minimumLineLength = 4;
+
+// Keys name a text with its font and options; none is used twice, so a
+// widget that takes the place of a deleted one never reads its measures.
+std::uint64_t lastKey = 0;
+// The key of what the measuring document holds.
+std::uint64_t measuredKey = 0;
+
+// One document measures every wrapped text in turn: building a document for
+// each measure costs more than laying the text out.
+QTextDocument& measuringDocument() {
+    static QPointer<QTextDocument> document;
+    if (document == nullptr) {
+        document = new QTextDocument(QCoreApplication::instance());
+        document->setUndoRedoEnabled(false);
+        document->setDocumentMargin(0);
+        measuredKey = 0;
+    }
+    return *document;
+}
 
 } // namespace
 
@@ -44,11 +66,13 @@ WrappingText::WrappingText(QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(document(), &QTextDocument::contentsChanged, this, &WrappingText::textChanged);
+    m_measureKey = ++lastKey;
 }
 
 void WrappingText::textChanged() {
+    m_measureKey = ++lastKey;
     m_idealWidth = -1;
-    m_cachedWidth = -1;
+    m_heights.fill({});
     updateGeometry();
 }
 
@@ -79,6 +103,7 @@ void WrappingText::setAlignment(Qt::Alignment alignment) {
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
     document()->setDefaultTextOption(option);
+    textChanged();
 }
 
 void WrappingText::setPreferredLineLength(int characters) {
@@ -96,14 +121,33 @@ int WrappingText::verticalMargins() const {
     return margins.top() + margins.bottom() + 2 * frameWidth();
 }
 
-int WrappingText::idealWidth() const {
-    if (m_idealWidth < 0) {
-        QTextDocument measure;
+QTextDocument& WrappingText::measuring(qreal textWidth) const {
+    QTextDocument& measure = measuringDocument();
+    if (measuredKey != m_measureKey) {
+        measuredKey = m_measureKey;
+        // Each setting lays out what the document holds: emptied first, it
+        // lays this text out once.
+        measure.setPlainText(QString());
         measure.setDefaultFont(font());
-        measure.setDocumentMargin(0);
+        measure.setDefaultTextOption(document()->defaultTextOption());
+        measure.setTextWidth(textWidth);
         measure.setPlainText(m_text);
-        m_idealWidth = static_cast<int>(std::ceil(measure.idealWidth()));
+    } else {
+        measure.setTextWidth(textWidth);
     }
+    return measure;
+}
+
+void WrappingText::measureUnwrapped() const {
+    if (m_idealWidth < 0) {
+        QTextDocument& measure = measuring(-1);
+        m_idealWidth = static_cast<int>(std::ceil(measure.idealWidth()));
+        m_unwrappedHeight = static_cast<int>(std::ceil(measure.size().height()));
+    }
+}
+
+int WrappingText::idealWidth() const {
+    measureUnwrapped();
     return m_idealWidth;
 }
 
@@ -120,19 +164,21 @@ QSize WrappingText::minimumSizeHint() const {
 }
 
 int WrappingText::heightForWidth(int width) const {
-    if (width == m_cachedWidth) {
-        return m_cachedHeight;
+    for (const Measure& measure : m_heights) {
+        if (measure.width == width) {
+            return measure.height;
+        }
     }
-    QTextDocument measure;
-    measure.setDefaultFont(font());
-    measure.setDocumentMargin(0);
-    measure.setDefaultTextOption(document()->defaultTextOption());
-    measure.setPlainText(m_text);
-    measure.setTextWidth(std::max(1, width - horizontalMargins()));
-    const int lines = static_cast<int>(std::ceil(measure.size().height()));
-    m_cachedWidth = width;
-    m_cachedHeight = std::max(lines, fontMetrics().lineSpacing()) + verticalMargins();
-    return m_cachedHeight;
+    const int textWidth = std::max(1, width - horizontalMargins());
+    // Where the longest line fits, the text takes the lines it has unwrapped.
+    measureUnwrapped();
+    const int lines = textWidth >= m_idealWidth
+                          ? m_unwrappedHeight
+                          : static_cast<int>(std::ceil(measuring(textWidth).size().height()));
+    const int height = std::max(lines, fontMetrics().lineSpacing()) + verticalMargins();
+    m_heights[m_nextHeight] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
+    return height;
 }
 
 void WrappingText::resizeEvent(QResizeEvent* event) {

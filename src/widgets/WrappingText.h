@@ -15,6 +15,10 @@
 
 #include <QTextEdit>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 class WrappingText : public QTextEdit {
     Q_OBJECT
 
@@ -44,6 +48,11 @@ protected:
 private:
     // The width of the text's longest line, unwrapped.
     int idealWidth() const;
+    // Measures the text unwrapped: its ideal width and the height of its lines.
+    void measureUnwrapped() const;
+    // The measuring document, holding this text laid out at `textWidth`
+    // (-1: unwrapped).
+    QTextDocument& measuring(qreal textWidth) const;
     // The text or its font changed: measured anew.
     void textChanged();
     int horizontalMargins() const;
@@ -51,8 +60,15 @@ private:
 
     QString m_text;
     int m_preferredLineLength = 60;
-    // Measures of the text as it stands (-1: not measured).
-    mutable int m_idealWidth = -1;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Measures of the text as it stands: a layout asks for the heights at a
+    // few widths over and over (its least, its preferred, the one it gives).
+    struct Measure {
+        int width = -1;
+        int height = 0;
+    };
+    std::uint64_t m_measureKey = 0;
+    mutable int m_idealWidth = -1; // -1: not measured
+    mutable int m_unwrappedHeight = 0;
+    mutable std::array<Measure, 4> m_heights;
+    mutable std::size_t m_nextHeight = 0;
 };

@@ -8,7 +8,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -84,6 +89,47 @@ TEST(WrappingText, SelectableTextCopiesAndReadsWhole) {
     const QString read =
         accessible->textInterface()->text(0, accessible->textInterface()->characterCount());
     EXPECT_EQ(DisplayText::withoutIsolation(read), QStringLiteral("A<NUL>B <U+202E>xyz"));
+}
+
+// The height of `shown` laid out alone in `font` at `width`, as a wrapped
+// text lays it out.
+int laidOut(const QString& shown, const QFont& font, int width) {
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(shown);
+    document.setTextWidth(width);
+    return std::max(static_cast<int>(std::ceil(document.size().height())),
+                    QFontMetrics(font).lineSpacing());
+}
+
+// Every text is measured in its own font and words, whatever was measured
+// before it: texts measured in turn, a text changed, a text set in another
+// font each give the heights of that text laid out alone.
+TEST(WrappingText, EachMeasureIsOfItsOwnTextAndFont) {
+    const QString words =
+        QStringLiteral("Circulation pump of the north boiler house, second floor");
+    WrappingText large;
+    QFont largeFont = large.font();
+    largeFont.setPointSize(20);
+    large.setFont(largeFont);
+    large.setText(unbroken);
+    WrappingText small;
+    small.setText(words);
+    for (const int width : {120, 300, 2000, 120}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(large.heightForWidth(width), laidOut(unbroken, largeFont, width));
+        EXPECT_EQ(small.heightForWidth(width), laidOut(words, small.font(), width));
+    }
+
+    small.setText(unbroken);
+    EXPECT_EQ(small.heightForWidth(300), laidOut(unbroken, small.font(), 300));
+    small.setFont(largeFont);
+    EXPECT_EQ(small.heightForWidth(300), laidOut(unbroken, largeFont, 300));
+    EXPECT_EQ(small.sizeHint(), large.sizeHint());
 }
 
 // Markup in a text is shown as written.
