@@ -18,5 +18,5 @@ public:
 
 private:
     QLabel* m_symbol;
-    WrappingText* m_text;
+    WrappingText* m_text = nullptr;
 };
