@@ -33,8 +33,8 @@ FittedContentArea::FittedContentArea(QMainWindow* window)
     , m_window(window) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab goes through the content's controls, not through the area around
     // them; the area scrolls to each as it takes the focus.
     setFocusPolicy(Qt::NoFocus);
@@ -58,19 +58,29 @@ QSize FittedContentArea::sizeHint() const {
     return content()->sizeHint() + QSize(frame, frame);
 }
 
+FittedContentArea::Cuts FittedContentArea::cuts() const {
+    if (!m_room.isValid()) {
+        return {};
+    }
+    const QSize whole = sizeHint();
+    Cuts cuts;
+    cuts.down = whole.height() > m_room.height();
+    // A vertical scroll bar takes room beside the content.
+    const int across = whole.width() + (cuts.down ? verticalScrollBar()->sizeHint().width() : 0);
+    cuts.across = across > m_room.width();
+    return cuts;
+}
+
 QSize FittedContentArea::minimumSizeHint() const {
     QSize least = sizeHint();
-    if (m_room.isValid()) {
-        // Where the content is cut, a scroll bar takes room beside it.
-        if (least.height() > m_room.height()) {
-            least.rwidth() += verticalScrollBar()->sizeHint().width();
-        }
-        if (least.width() > m_room.width()) {
-            least.rheight() += horizontalScrollBar()->sizeHint().height();
-        }
-        least = least.boundedTo(m_room);
+    const Cuts cut = cuts();
+    if (cut.down) {
+        least.rwidth() += verticalScrollBar()->sizeHint().width();
     }
-    return least;
+    if (cut.across) {
+        least.rheight() += horizontalScrollBar()->sizeHint().height();
+    }
+    return m_room.isValid() ? least.boundedTo(m_room) : least;
 }
 
 bool FittedContentArea::eventFilter(QObject* watched, QEvent* event) {
@@ -89,8 +99,7 @@ void FittedContentArea::fitContent() {
     if (!ideal.isValid() || ideal == content()->size()) {
         return;
     }
-    // The window first: content that fits arrives in an area large enough,
-    // so no scroll bar shows for a moment.
+    // The window first, so that the content arrives in an area as large as it.
     updateGeometry();
     updateLeastWindowSize();
     content()->resize(ideal);
@@ -111,6 +120,18 @@ void FittedContentArea::updateLeastWindowSize() {
     if (room != m_room) {
         m_room = room;
         updateGeometry();
+    }
+    // Scroll bars only where the screen cuts the content: while the window
+    // grows to hold it (on X11 a turn or more later), none shows for a moment.
+    const Cuts cut = cuts();
+    const auto policy = [](bool cut) {
+        return cut ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    };
+    if (verticalScrollBarPolicy() != policy(cut.down)) {
+        setVerticalScrollBarPolicy(policy(cut.down));
+    }
+    if (horizontalScrollBarPolicy() != policy(cut.across)) {
+        setHorizontalScrollBarPolicy(policy(cut.across));
     }
     m_window->setMinimumSize(m_window->layout()->totalMinimumSize());
     // The bars may have come after the window took its size (a menu bar).

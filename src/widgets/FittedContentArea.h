@@ -38,6 +38,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The directions in which the screen's room cuts the content.
+    struct Cuts {
+        bool down = false;
+        bool across = false;
+    };
+    Cuts cuts() const;
     // The content changed its ideal size: the area and the window follow.
     void contentChanged();
     void updateLeastWindowSize();
