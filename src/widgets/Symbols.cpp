@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QObject>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -88,13 +89,29 @@ bool Symbols::contains(const QString& name) {
 
 QPixmap Symbols::pixmap(const QString& name, QSize size, const QColor& colour,
                         qreal devicePixelRatio) {
-    if (!contains(name) || size.isEmpty()) {
+    if (size.isEmpty()) {
+        return {};
+    }
+    // Drawn once for every window that shows it: each window shows the same
+    // few symbols, and the logo in several sizes as its window icon.
+    const QString key = QStringLiteral("symbol:%1:%2x%3@%4:%5")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio)
+                            .arg(colour.rgba(), 8, 16, QLatin1Char('0'));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    if (!contains(name)) {
         return {};
     }
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     render(image, name, colour);
-    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
