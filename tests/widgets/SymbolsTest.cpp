@@ -94,6 +94,27 @@ TEST(Symbols, SizesFollowTheDevicePixelRatioAndUnknownNamesDrawNothing) {
     EXPECT_FALSE(Symbols::icon("checkmark", Qt::black).pixmap(20, 20).isNull());
 }
 
+// A symbol is drawn once for each size, ratio and colour, and each drawing
+// is its own: the same one in two colours, two sizes or two ratios asked in
+// turn gives two drawings.
+TEST(Symbols, EachSizeRatioAndColourHasItsOwnDrawing) {
+    const QColor red(200, 30, 40);
+    const QColor blue(30, 40, 200);
+    const QPixmap first = Symbols::pixmap("checkmark", QSize(24, 24), red);
+    EXPECT_EQ(Symbols::pixmap("checkmark", QSize(24, 24), red).cacheKey(), first.cacheKey())
+        << "drawn again";
+
+    const QPixmap inBlue = Symbols::pixmap("checkmark", QSize(24, 24), blue);
+    EXPECT_EQ(coverage(inBlue.toImage(), blue).other, 0);
+    EXPECT_EQ(coverage(Symbols::pixmap("checkmark", QSize(24, 24), red).toImage(), red).other, 0);
+    const QPixmap faded = Symbols::pixmap("checkmark", QSize(24, 24), QColor(200, 30, 40, 100));
+    EXPECT_NE(faded.cacheKey(), first.cacheKey());
+    EXPECT_EQ(Symbols::pixmap("checkmark", QSize(16, 16), red).size(), QSize(16, 16));
+    EXPECT_EQ(Symbols::pixmap("checkmark", QSize(24, 24), red, 2.0).size(), QSize(48, 48));
+    EXPECT_NE(Symbols::pixmap("xmark", QSize(24, 24), red).toImage(), first.toImage());
+    EXPECT_TRUE(Symbols::pixmap("no.such.symbol", QSize(24, 24), red).isNull());
+}
+
 TEST(Symbols, TagsNameTheSymbolOnWidgetsAndActions) {
     QLabel label;
     QAction action;
