@@ -1,6 +1,8 @@
 // Small helpers shared by the benchmark programs: processor placement, this
-// thread's processor time, medians and options of our own.
+// thread's processor time, medians, options of our own and the run itself.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <sched.h>
 #include <time.h>
@@ -27,6 +29,18 @@ inline double median(std::vector<double> values) {
     }
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
+}
+
+// Runs the benchmarks the arguments select; what a benchmark program's main
+// returns, once its application object exists.
+inline int runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Reads and removes "--name=value" from the arguments.

@@ -14,6 +14,7 @@
 // the clients on the first, the separate-core server on the second.
 // Option of our own: --rounds=N interleaved rounds per placement (default 300).
 #include "AllocationCounter.h"
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "engine/ExecutionManager.h"
 #include "engine/RequestExecution.h"
@@ -79,8 +80,7 @@ struct Bench {
     std::array<int, placements> serverCpus{};
     int clientCpu = 0;
     int processors = 1;
-    QTemporaryDir dir;
-    std::unique_ptr<DBModelContainer> container;
+    BenchStore store;
     std::unique_ptr<ExecutionManager> manager;
     std::array<DBSchemaV1::DBModelRequest*, placements> request{};
     std::vector<DBSchemaV1::DBModelRequest*> perDevice; // one Request on each of 200 Devices
@@ -99,19 +99,12 @@ struct Bench {
                 return false;
             }
         }
-        DBStoreConfiguration configuration;
-        configuration.storePath = dir.filePath(QStringLiteral("ModbusQuillon.store"));
-        auto created = DBModelContainer::create(configuration);
-        if (!created) {
+        if (!store.open()) {
             return false;
         }
-        container = std::move(created).value();
-        auto& context = container->mainContext();
+        DBModelContext& context = store.context();
         context.setAutosaveEnabled(false);
-        auto* app = context.create<DBSchemaV1::DBModelApp>();
-        auto* function = context.create<DBSchemaV1::DBModelFunction>(
-            true, false, QStringLiteral("Read Holding Registers"), 3, QStringLiteral("Read"),
-            QString(), QString());
+        auto* function = store.readHoldingRegisters;
         const auto makeRequest = [&](std::uint16_t port) {
             auto* device = context.create<DBSchemaV1::DBModelDevice>(
                 QStringLiteral("Device"), QStringLiteral("127.0.0.1"), port, 1);
@@ -129,7 +122,7 @@ struct Bench {
         for (int i = 0; i < 200; ++i) {
             perDevice.push_back(makeRequest(servers[separateCore].port()));
         }
-        manager = ExecutionManager::create(app);
+        manager = ExecutionManager::create(store.app);
         return true;
     }
 

@@ -1,5 +1,6 @@
 // Cost of FileLogger::log for the caller (a written and a filtered line) and
 // how many lines per second the worker gets onto the disk.
+#include "BenchSupport.h"
 #include "logging/FileLogger.h"
 
 #include <benchmark/benchmark.h>
@@ -63,10 +64,5 @@ int main(int argc, char** argv) {
         return 2;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

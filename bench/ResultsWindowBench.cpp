@@ -13,11 +13,10 @@
 // --benchmark_min_time, and divide the difference of the totals by the
 // difference of the refreshes: about 2.0 million on the offscreen platform.
 #include "AllocationCounter.h"
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "engine/ExecutionEventStream.h"
 #include "engine/ExecutionManager.h"
-#include "model/DBModelContainer.h"
-#include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
 #include "windows/ReadRequestResultsWindow.h"
 
@@ -27,7 +26,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <memory>
@@ -60,26 +58,17 @@ private:
 // A store with one Read Holding Registers Request, and its results window,
 // shown, its first run over.
 struct ShownWindow {
-    QTemporaryDir dir;
-    std::unique_ptr<DBModelContainer> container;
+    BenchStore store;
     std::unique_ptr<ExecutionManager> engine;
     DBSchemaV1::DBModelRequest* request = nullptr;
     std::unique_ptr<ReadRequestResultsWindow> window;
     std::unique_ptr<PaintCounter> matrixPaints;
 
     bool setUp() {
-        DBStoreConfiguration configuration;
-        configuration.storePath = dir.filePath(QStringLiteral("ModbusQuillon.store"));
-        auto created = DBModelContainer::create(configuration);
-        if (!created) {
+        if (!store.open()) {
             return false;
         }
-        container = std::move(created).value();
-        DBModelContext& context = container->mainContext();
-        auto* app = context.create<DBSchemaV1::DBModelApp>();
-        auto* function = context.create<DBSchemaV1::DBModelFunction>(
-            true, false, QStringLiteral("Read Holding Registers"), 3, QStringLiteral("Read"),
-            QString(), QString());
+        DBModelContext& context = store.context();
         // A port nothing listens on: the first run, at the window's showing,
         // fails at once.
         auto* device = context.create<DBSchemaV1::DBModelDevice>(QStringLiteral("Boiler house PLC"),
@@ -87,9 +76,9 @@ struct ShownWindow {
         request = context.create<DBSchemaV1::DBModelRequest>(true, QStringLiteral("T"),
                                                              QStringLiteral("Tank levels"));
         request->setDevice(device);
-        request->setFunction(function);
+        request->setFunction(store.readHoldingRegisters);
         request->setModBusRegisterQuantity(registerCount);
-        engine = ExecutionManager::create(app);
+        engine = ExecutionManager::create(store.app);
         window = std::make_unique<ReadRequestResultsWindow>(context, *engine, request->requestID());
         window->show();
         if (!turnUntil([this] { return !window->isExecuting(); })) {
@@ -174,11 +163,5 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

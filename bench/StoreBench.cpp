@@ -2,6 +2,7 @@
 // the store file, and reopening the store and loading them all; and the store
 // under the live lists of open windows (below).
 
+#include "BenchSupport.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBQueryModel.h"
@@ -275,11 +276,5 @@ BENCHMARK(BM_DeviceRenameRepaintsCaptions)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }
