@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,7 +71,11 @@ public:
     // the store refuses) stays pending while the others are stored; a failure of
     // the whole transaction (a busy or unwritable store) keeps every change
     // pending. Fails when anything stays pending, after saveFailed().
-    DBStatus save();
+    //
+    // Another program's write lock is waited for `lockWait` at the most: by
+    // default not at all, so that a window never stops answering while another
+    // program holds the store (the change stays pending and is tried again).
+    DBStatus save(std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     bool hasChanges() const;
 
     template <class T> DBResult<QList<T*>> fetch(const DBFetchDescriptor<T>& descriptor = {}) {
@@ -94,6 +99,12 @@ public:
         }
         return all.value().size();
     }
+
+    // The rows of `kind` in the store whose link `link` names `target` but that
+    // no fetch lists, because they cannot be read. Deleting `target` would take
+    // them along all the same (the store's cascade).
+    DBResult<qsizetype> countUnreadableLinksTo(const DBEntity& target, DBEntityKind kind,
+                                               const char* link);
 
     // Type-erased form of fetch, for live queries.
     using EntityPredicate = std::function<bool(const DBEntity&)>;
@@ -130,6 +141,7 @@ private:
     friend class DBModelContainer;
     friend class DBEntity;
     friend class DBDependencyTracker;
+    friend class DBSavePlan;
 
     DBModelContext(DBModelContainer* container, bool autosave, int autosaveDelayMs);
 
@@ -179,11 +191,6 @@ private:
     // log and the windows, also for the reads behind a relationship getter that
     // cannot return a failure) and returns the failure for the caller.
     DBError readFailed(const QSqlError& sqlError);
-    // Why the object's links in `links` (bits of DBStoreMapping::columnBit) cannot
-    // be stored now; `newRows` holds the objects this save has inserted so far.
-    std::optional<DBError> linkProblem(DBEntity* object, quint64 links,
-                                       const QHash<const DBEntity*, qint64>& newRows) const;
-
     struct Registry {
         std::vector<DBEntity*> objects; // live and pending-delete objects, in load order
                                         // (ascending DBEntity::loadOrder())

@@ -137,6 +137,8 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
         return error;
     }
     store->m_open = true;
+    store->m_readLockWait =
+        std::chrono::milliseconds(std::max(0, configuration.busyTimeoutMilliseconds));
     if (auto error = store->validateOrCreate()) {
         store->close();
         return *error;
@@ -175,6 +177,12 @@ sqlite3* DBStore::handle() const {
 int DBStore::systemErrno() const {
     sqlite3* connection = handle();
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+void DBStore::setLockWait(std::chrono::milliseconds wait) {
+    if (sqlite3* connection = handle()) {
+        sqlite3_busy_timeout(connection, static_cast<int>(std::max<qint64>(0, wait.count())));
+    }
 }
 
 bool DBStore::inTransaction() const {

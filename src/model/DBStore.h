@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,12 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     QSqlDatabase& database() { return m_db; }
+
+    // How long a statement waits for a lock another connection holds. Reads wait
+    // readLockWait() (the configuration's busy time-out); a save sets its own
+    // wait for the write lock and restores this one.
+    std::chrono::milliseconds readLockWait() const { return m_readLockWait; }
+    void setLockWait(std::chrono::milliseconds wait);
 
     // True while a transaction is open on the connection (SQLite ends one by
     // itself after some failures).
@@ -58,5 +65,6 @@ private:
     QString m_configurationName;
     QSqlDatabase m_db;
     bool m_open = false;
+    std::chrono::milliseconds m_readLockWait{0};
     quint64 m_generation = 1;
 };

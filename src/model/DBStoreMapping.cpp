@@ -419,16 +419,47 @@ QString DBStoreMapping::updateSql(DBEntityKind kind, quint64 columns) {
         .arg(i.table, sets.join(QStringLiteral(", ")));
 }
 
-int DBStoreMapping::columnBit(DBEntityKind kind, const char* property) {
-    const DBEntityInfo& i = info(kind);
-    for (size_t r = 0; r < i.toOne.size(); ++r) {
-        if (qstrcmp(i.toOne[r].property, property) == 0) {
-            return static_cast<int>(r);
+QString DBStoreMapping::deleteSql(DBEntityKind kind) {
+    return QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?").arg(info(kind).table);
+}
+
+namespace {
+
+// The column names of each entity in bit order, as the Property constants that
+// the setters pass: every property write looks its column up here.
+using ColumnNames = std::vector<const char*>;
+
+std::array<ColumnNames, dbEntityKindCount> buildColumnNames() {
+    std::array<ColumnNames, dbEntityKindCount> out;
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        const DBEntityInfo& i = DBStoreMapping::info(kind);
+        ColumnNames& names = out[static_cast<size_t>(kind)];
+        names.assign(DBStoreMapping::toOneBits, nullptr);
+        for (size_t r = 0; r < i.toOne.size(); ++r) {
+            names[r] = i.toOne[r].property;
+        }
+        for (const auto& f : i.fields) {
+            names.push_back(f.name);
         }
     }
-    for (size_t f = 0; f < i.fields.size(); ++f) {
-        if (qstrcmp(i.fields[f].name, property) == 0) {
-            return toOneBits + static_cast<int>(f);
+    return out;
+}
+
+} // namespace
+
+int DBStoreMapping::columnBit(DBEntityKind kind, const char* property) {
+    static const std::array<ColumnNames, dbEntityKindCount> all = buildColumnNames();
+    const ColumnNames& names = all[static_cast<size_t>(kind)];
+    // The constants are unique objects: their addresses tell them apart.
+    for (size_t bit = 0; bit < names.size(); ++bit) {
+        if (names[bit] == property) {
+            return static_cast<int>(bit);
+        }
+    }
+    // A name spelt out elsewhere is found by its text.
+    for (size_t bit = 0; bit < names.size(); ++bit) {
+        if (names[bit] != nullptr && qstrcmp(names[bit], property) == 0) {
+            return static_cast<int>(bit);
         }
     }
     return -1;
