@@ -331,8 +331,8 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
          {QStringLiteral("UPDATE DBModelRequest SET device = 999 WHERE name = 'RA'")},
          bothDevices,
          allRequests.split(u' '),
-         QStringLiteral("1 stored Request names a Device that could not be read. The log names "
-                        "it."),
+         QStringLiteral("1 stored Request names a Device that is missing from the store. The log "
+                        "names it."),
          QStringLiteral("column device, value 999: names DBModelDevice row 999, which is not in "
                         "the store")},
     };
@@ -590,9 +590,10 @@ TEST_F(StoreProblemsTest, ASaveThatFailsAtQuitIsToldAndTheUserChoosesToStayOrQui
 
         auto lock = std::make_unique<WriteLockHolder>(path());
         ctx.fetch<DBModelDevice>().value().first()->setName(edited);
+        shell.quitSave().setLockWait(std::chrono::milliseconds(200));
         shell.quit();
+        ASSERT_TRUE(waitUntil([&] { return shell.quitQuestion() != nullptr; }));
         QPointer<QMessageBox> question = shell.quitQuestion();
-        ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
         EXPECT_TRUE(question->informativeText().contains(QStringLiteral("could not be saved")));
         EXPECT_TRUE(question->informativeText().contains(
