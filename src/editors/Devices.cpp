@@ -84,8 +84,8 @@ void Devices::addDevice() {
 
 void Devices::deleteDevice() {
     // A Request may have been given this Device since the button was enabled.
-    const DBModelDevice* device = selectedDevice();
+    DBModelDevice* device = selectedDevice();
     if (device != nullptr && !deviceIsReferenced(device->deviceID())) {
-        deleteSelected(&DBModelDevice::deviceID);
+        deleteRecord(device, &DBModelDevice::deviceID);
     }
 }

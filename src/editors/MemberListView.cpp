@@ -27,14 +27,9 @@ MemberListView::MemberListView(DBModelContext& context, const QString& title,
                                [this, makeRow = std::move(makeRow)](DBEntity& member) {
                                    RecordRow* row = makeRow(member);
                                    if (auto* memberRow = qobject_cast<MemberRow*>(row)) {
-                                       connect(memberRow, &MemberRow::moveRequested, this,
-                                               [this, &member](bool up) {
-                                                   if (moveMember(member, up)) {
-                                                       // At once, so the row tells its
-                                                       // new place while the key is news.
-                                                       refresh();
-                                                   }
-                                               });
+                                       connect(
+                                           memberRow, &MemberRow::moveRequested, this,
+                                           [this, &member](bool up) { moveMember(member, up); });
                                    }
                                    return row;
                                }))
@@ -73,6 +68,15 @@ void MemberListView::refresh() {
     }
     m_rows->setVisible(!members.isEmpty());
     m_emptyText->setVisible(members.isEmpty());
+}
+
+bool MemberListView::showMove(bool moved) {
+    if (moved) {
+        // At once, not on the next turn, so the rows tell their new places
+        // while the move is news.
+        refresh();
+    }
+    return moved;
 }
 
 QPushButton* MemberListView::addHeaderButton(const QString& text) {

@@ -49,9 +49,13 @@ protected:
 
     // The members in list order.
     virtual QList<DBEntity*> listedMembers() const = 0;
-    // Moves `member` one place up or down and renumbers the list, as a drop
-    // does; false, changing nothing, at the end of the list.
+    // Moves `member` one place up or down and renumbers the list, through
+    // the list's own move as a drop does; false, changing nothing, at the end
+    // of the list.
     virtual bool moveMember(DBEntity& member, bool up) = 0;
+    // What the list's own move does after a move was made or refused
+    // (`moved`): a move shows at once. Answers `moved`.
+    bool showMove(bool moved);
 
 private:
     DBModelContext& m_context;
