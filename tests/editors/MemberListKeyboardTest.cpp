@@ -38,6 +38,11 @@ QString descriptionOf(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
+// A handle's description: its row's place and the keys that move the row.
+QString handleDescription(const char* place) {
+    return QString::fromLatin1(place) + QStringLiteral(". Alt+Up or Alt+Down moves it");
+}
+
 } // namespace
 
 TYPED_TEST(MemberListKeyboardTest, AltUpAndDownMoveTheFocusedRowOnePlaceAsADropWould) {
@@ -96,8 +101,13 @@ TYPED_TEST(MemberListKeyboardTest, TheHandleIsATabStopNamedAfterItsMember) {
     MemberRow* row = kind.rowOf(kind.members[1]);
     DragHandle* handle = row->dragHandle();
     EXPECT_TRUE(handle->focusPolicy() & Qt::TabFocus);
+    // A control a screen reader announces, not a filler it passes over, and
+    // one that tells how to move its row without a mouse.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(handle);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_TRUE(face->state().focusable);
     EXPECT_EQ(nameOf(handle), QStringLiteral("Move B"));
-    EXPECT_EQ(descriptionOf(handle), QStringLiteral("2 of 3"));
+    EXPECT_EQ(descriptionOf(handle), handleDescription("2 of 3"));
     EXPECT_EQ(nameOf(row), QStringLiteral("B"));
     EXPECT_EQ(descriptionOf(row), QStringLiteral("2 of 3"));
     EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag to reorder"));
@@ -126,7 +136,7 @@ TYPED_TEST(MemberListKeyboardTest, AMoveIsHeardWhereTheFocusIs) {
     EXPECT_EQ(descriptionOf(remove), QStringLiteral("C, 3 of 3"));
 
     ASSERT_TRUE(typeKey(Qt::Key_Up, Qt::AltModifier));
-    EXPECT_EQ(descriptionOf(handle), QStringLiteral("2 of 3"));
+    EXPECT_EQ(descriptionOf(handle), handleDescription("2 of 3"));
     EXPECT_EQ(descriptionOf(row), QStringLiteral("2 of 3"));
     EXPECT_EQ(descriptionOf(remove), QStringLiteral("C, 2 of 3"));
     // The row it passed tells its new place too.
@@ -135,6 +145,6 @@ TYPED_TEST(MemberListKeyboardTest, AMoveIsHeardWhereTheFocusIs) {
     this->focus(kind, remove);
     ASSERT_TRUE(typeKey(Qt::Key_Up, Qt::AltModifier));
     EXPECT_EQ(descriptionOf(remove), QStringLiteral("C, 1 of 3"));
-    EXPECT_EQ(descriptionOf(handle), QStringLiteral("1 of 3"));
+    EXPECT_EQ(descriptionOf(handle), handleDescription("1 of 3"));
     EXPECT_EQ(descriptionOf(kind.rowOf(kind.members[0])), QStringLiteral("2 of 3"));
 }
