@@ -33,6 +33,14 @@ protected:
                          });
     }
 
+    // A Write Multiple Registers Request of the most registers, from 0x0010.
+    DBModelRequest* largestRegisterWrite() {
+        return store.request(16, [](DBModelRequest& r) {
+            r.setModBusRegisterStartAddress(0x0010);
+            r.setModBusRegisterQuantity(123);
+        });
+    }
+
     RequestFormStore store;
     QObject watcher;
     std::vector<std::uint16_t> starts;
@@ -281,12 +289,9 @@ TEST_F(RequestParameterViewsTest, ANewStartRebindsTheCells) {
 }
 
 TEST_F(RequestParameterViewsTest, EveryRegisterOfTheLargestWriteIsEditable) {
-    auto* request = store.request(16, [](DBModelRequest& r) {
-        r.setModBusRegisterStartAddress(0x0010);
-        r.setModBusRegisterQuantity(123);
-    });
+    DBModelRequest* request = largestRegisterWrite();
     ShownRequestForm shown(store.context(), *request);
-    auto* matrix =
+    ValueMatrixView* matrix =
         qobject_cast<RequestRangeView*>(shown.form->parameterViewWidget())->valueMatrix();
     ASSERT_EQ(matrix->visibleCount(), 123);
     EXPECT_EQ(matrix->label(122)->text(), "0x008A");
@@ -307,12 +312,9 @@ TEST_F(RequestParameterViewsTest, EveryRegisterOfTheLargestWriteIsEditable) {
 // screen reader names by its address, with no stop at the area around the
 // cells; the cell is scrolled into view; Shift+Tab goes back.
 TEST_F(RequestParameterViewsTest, TabGoesFromTheQuantityStraightToTheFirstRegister) {
-    auto* request = store.request(16, [](DBModelRequest& r) {
-        r.setModBusRegisterStartAddress(0x0010);
-        r.setModBusRegisterQuantity(123);
-    });
+    DBModelRequest* request = largestRegisterWrite();
     ShownRequestForm shown(store.context(), *request);
-    auto* matrix =
+    ValueMatrixView* matrix =
         qobject_cast<RequestRangeView*>(shown.form->parameterViewWidget())->valueMatrix();
     // Scrolled to the last rows, as after editing them.
     matrix->verticalScrollBar()->setValue(matrix->verticalScrollBar()->maximum());
