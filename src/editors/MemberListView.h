@@ -20,7 +20,10 @@ class RecordRow;
 // added, moved or removed here or by a cascade, a Request renamed or
 // disabled elsewhere) from the next event-loop turn. Each row knows its
 // place in the list, and Alt+Up or Alt+Down in a row moves its member one
-// place (moveMember), the focus staying where it was.
+// place (moveMember), the focus staying where it was. When the row that has
+// the keyboard focus goes (its remove button), the focus moves to the same
+// control of the next row, else of the previous one, else to the list itself,
+// which shows a ring and reads as its title and, empty, its note.
 class MemberListView : public QWidget {
     Q_OBJECT
 
@@ -56,6 +59,8 @@ protected:
     // What the list's own move does after a move was made or refused
     // (`moved`): a move shows at once. Answers `moved`.
     bool showMove(bool moved);
+
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     DBModelContext& m_context;

@@ -133,6 +133,7 @@ struct MacroSteps {
     bool move(const QString& text, const Member* target, bool below) const {
         return form->requestManager()->moveRequest(text, target->macroRequestID(), below);
     }
+    MemberListView* list() const { return form->requestManager(); }
     static QString idText(const Member* m) { return UuidText::format(m->macroRequestID()); }
     static QUuid id(const Member* m) { return m->macroRequestID(); }
     static QString name(const Member* m) { return m->request()->name(); }
@@ -169,6 +170,7 @@ struct PanelItems {
     bool move(const QString& text, const Member* target, bool below) const {
         return form->itemManager()->moveItem(text, target->panelItemID(), below);
     }
+    MemberListView* list() const { return form->itemManager(); }
     static QString idText(const Member* m) { return UuidText::format(m->panelItemID()); }
     static QUuid id(const Member* m) { return m->panelItemID(); }
     static QString name(const Member* m) { return m->request()->name(); }
