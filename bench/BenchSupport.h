@@ -2,6 +2,8 @@
 // thread's processor time, medians and options of our own.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <sched.h>
 #include <time.h>
 
@@ -64,6 +66,18 @@ inline bool pinTo(int cpu) {
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// Runs the benchmarks the command line names (after the program's own
+// options are taken out); the exit status of main.
+inline int runSpecifiedBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchSupport

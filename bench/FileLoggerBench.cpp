@@ -2,6 +2,8 @@
 // how many lines per second the worker gets onto the disk.
 #include "logging/FileLogger.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -63,10 +65,5 @@ int main(int argc, char** argv) {
         return 2;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runSpecifiedBenchmarks(argc, argv);
 }

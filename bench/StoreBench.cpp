@@ -7,6 +7,8 @@
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -275,11 +277,5 @@ BENCHMARK(BM_DeviceRenameRepaintsCaptions)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runSpecifiedBenchmarks(argc, argv);
 }

@@ -15,6 +15,8 @@
 #include "model/DBStore.h"
 #include "model/DBStoreMapping.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -37,11 +39,13 @@ struct Store {
     std::unique_ptr<DBModelContainer> container;
     std::unique_ptr<DBModelContext> context;
 
-    bool open() {
+    // False (and the benchmark skipped) when the store cannot be opened.
+    bool open(benchmark::State& state) {
         DBStoreConfiguration configuration;
         configuration.storePath = dir.filePath(QStringLiteral("ModbusQuillon.store"));
         auto created = DBModelContainer::create(configuration);
         if (!created) {
+            state.SkipWithError("the store could not be opened");
             return false;
         }
         container = std::move(created).value();
@@ -84,8 +88,7 @@ void BM_SaveRequests(benchmark::State& state) {
     const auto change = static_cast<Change>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     Store store;
-    if (!store.open()) {
-        state.SkipWithError("the store could not be opened");
+    if (!store.open(state)) {
         return;
     }
     QList<DBModelRequest*> kept;
@@ -138,8 +141,7 @@ void BM_HandWrittenRequests(benchmark::State& state) {
     const auto change = static_cast<Change>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     Store store;
-    if (!store.open()) {
-        state.SkipWithError("the store could not be opened");
+    if (!store.open(state)) {
         return;
     }
     QSqlDatabase& db = store.database();
@@ -242,11 +244,5 @@ BENCHMARK(BM_HandWrittenRequests)->Apply(arguments);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runSpecifiedBenchmarks(argc, argv);
 }

@@ -81,6 +81,26 @@ DBError DBModelContext::readFailed(const QSqlError& sqlError) {
     return error;
 }
 
+DBResult<QSqlQuery> DBModelContext::read(const QString& sql, const QVariantList& values) {
+    std::optional<DBError> closed;
+    DBStore* store = openStore(&closed);
+    if (store == nullptr) {
+        return *closed;
+    }
+    QSqlQuery q(store->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        return readFailed(q.lastError());
+    }
+    for (qsizetype n = 0; n < values.size(); ++n) {
+        q.bindValue(static_cast<int>(n), values.at(n));
+    }
+    if (!q.exec()) {
+        return readFailed(q.lastError());
+    }
+    return q;
+}
+
 void DBModelContext::syncGeneration() {
     DBStore* store = openStore();
     if (store == nullptr || store->generation() == m_knownGeneration) {
@@ -295,27 +315,16 @@ QList<DBEntity*> DBModelContext::toManyMembers(const QList<const DBEntity*>& own
 
 DBResult<QList<DBEntity*>>
 DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint64 whereRow) {
-    std::optional<DBError> closed;
-    DBStore* store = openStore(&closed);
-    if (store == nullptr) {
-        return *closed;
-    }
-    QSqlQuery q(store->database());
-    q.setForwardOnly(true);
     QString sql = DBStoreMapping::selectSql(kind);
     if (!whereColumn.isEmpty()) {
         sql += QStringLiteral(" WHERE %1 = ?").arg(whereColumn);
     }
     sql += QStringLiteral(" ORDER BY \"pk\"");
-    if (!q.prepare(sql)) {
-        return readFailed(q.lastError());
+    auto read = this->read(sql, whereColumn.isEmpty() ? QVariantList() : QVariantList{whereRow});
+    if (!read) {
+        return read.error();
     }
-    if (!whereColumn.isEmpty()) {
-        q.addBindValue(whereRow);
-    }
-    if (!q.exec()) {
-        return readFailed(q.lastError());
-    }
+    QSqlQuery& q = read.value();
     Registry& reg = m_registry[static_cast<size_t>(kind)];
     QList<DBEntity*> out;
     bool loadedNew = false;
@@ -389,22 +398,14 @@ DBResult<qsizetype> DBModelContext::countUnreadableLinksTo(const DBEntity& targe
     if (DBStatus loaded = ensureAllLoaded(kind); !loaded) {
         return loaded.error();
     }
-    std::optional<DBError> closed;
-    DBStore* store = openStore(&closed);
-    if (store == nullptr) {
-        return *closed;
+    auto read = this->read(
+        QStringLiteral("SELECT \"pk\" FROM \"%1\" WHERE %2 = ?")
+            .arg(info.table, DBStoreMapping::toOneColumn(info.toOne[static_cast<size_t>(slot)])),
+        {target.m_row});
+    if (!read) {
+        return read.error();
     }
-    QSqlQuery q(store->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT \"pk\" FROM \"%1\" WHERE %2 = ?")
-                       .arg(info.table,
-                            DBStoreMapping::toOneColumn(info.toOne[static_cast<size_t>(slot)])))) {
-        return readFailed(q.lastError());
-    }
-    q.addBindValue(target.m_row);
-    if (!q.exec()) {
-        return readFailed(q.lastError());
-    }
+    QSqlQuery& q = read.value();
     const Registry& reg = m_registry[static_cast<size_t>(kind)];
     qsizetype count = 0;
     while (q.next()) {
@@ -531,20 +532,13 @@ void DBModelContext::mergeSavedRows(const SavedRows& rows) {
 
 void DBModelContext::reloadObject(DBEntity* object) {
     auto loaded = [&]() -> DBResult<std::unique_ptr<DBEntity>> {
-        std::optional<DBError> closed;
-        DBStore* store = openStore(&closed);
-        if (store == nullptr) {
-            return *closed;
+        auto read = this->read(DBStoreMapping::selectSql(object->m_kind) +
+                                   QStringLiteral(" WHERE \"pk\" = ?"),
+                               {object->m_row});
+        if (!read) {
+            return read.error();
         }
-        QSqlQuery q(store->database());
-        if (!q.prepare(DBStoreMapping::selectSql(object->m_kind) +
-                       QStringLiteral(" WHERE \"pk\" = ?"))) {
-            return readFailed(q.lastError());
-        }
-        q.addBindValue(object->m_row);
-        if (!q.exec()) {
-            return readFailed(q.lastError());
-        }
+        QSqlQuery& q = read.value();
         if (!q.next()) {
             return std::unique_ptr<DBEntity>();
         }

@@ -39,6 +39,7 @@
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
 class DBModelContainer;
 class DBStore;
 
@@ -185,6 +186,9 @@ private:
     void mergeSavedRows(const SavedRows& rows);
     void reloadObject(DBEntity* object);
     DBStore* openStore(std::optional<DBError>* error = nullptr);
+    // Prepares and runs a read of the store, `values` bound in order; a
+    // failure is reported (readFailed) and returned.
+    DBResult<QSqlQuery> read(const QString& sql, const QVariantList& values);
     // Tells the container of a row or a link this context cannot use.
     void reportProblem(const DBRowProblem& problem);
     // A read of the store failed: tells the container (whose report reaches the

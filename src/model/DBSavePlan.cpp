@@ -242,34 +242,34 @@ DBSavePlan::Outcome DBSavePlan::write(std::chrono::milliseconds lockWait) {
         return failAll(*error);
     }
     Outcome outcome;
-    // The schema's order inserts every target before the objects that refer to it.
-    for (DBEntityKind kind : DBSchemaV1::models) {
-        for (DBEntity* object : std::as_const(m_inserts[static_cast<size_t>(kind)])) {
-            insertOne(object);
-            if (m_abort) {
-                rollBack();
-                return failAll(*m_abort);
+    // Writes each object; false once the whole save must stop.
+    const auto writeAll = [this](const QList<DBEntity*>& objects,
+                                 bool (DBSavePlan::*one)(DBEntity*), QList<DBEntity*>* stored) {
+        for (DBEntity* object : objects) {
+            if ((this->*one)(object)) {
+                if (stored != nullptr) {
+                    stored->append(object);
+                }
+            } else if (m_abort) {
+                return false;
             }
         }
-    }
-    for (DBEntity* object : std::as_const(m_updates)) {
-        if (updateOne(object)) {
-            outcome.updated.append(object);
-        } else if (m_abort) {
-            rollBack();
-            return failAll(*m_abort);
-        }
+        return true;
+    };
+    bool whole = true;
+    // The schema's order inserts every target before the objects that refer to it.
+    for (DBEntityKind kind : DBSchemaV1::models) {
+        whole = whole &&
+                writeAll(m_inserts[static_cast<size_t>(kind)], &DBSavePlan::insertOne, nullptr);
     }
     // Deletes come last: the store's own cascades follow the stored references, so
     // an object moved away from a deleted one in this save must be stored with its
     // new reference first, or the cascade would take it along.
-    for (DBEntity* object : std::as_const(m_deletes)) {
-        if (deleteOne(object)) {
-            outcome.deleted.append(object);
-        } else if (m_abort) {
-            rollBack();
-            return failAll(*m_abort);
-        }
+    whole = whole && writeAll(m_updates, &DBSavePlan::updateOne, &outcome.updated) &&
+            writeAll(m_deletes, &DBSavePlan::deleteOne, &outcome.deleted);
+    if (!whole) {
+        rollBack();
+        return failAll(*m_abort);
     }
     for (QSqlQuery& q : m_statements) {
         q.finish();

@@ -14,6 +14,8 @@
 #include "engine/ExecutionManager.h"
 #include "fields/FieldTestSupport.h"
 #include "fields/TCPPort.h"
+#include "support/EngineHarness.h"
+#include "support/OtherProgram.h"
 #include "widgets/NoticeBar.h"
 #include "widgets/WrappingText.h"
 
@@ -27,46 +29,6 @@ using namespace DBSchemaV1;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A connection of another program, as the sqlite3 shell opens one.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        m_db.setDatabaseName(path);
-        EXPECT_TRUE(m_db.open());
-    }
-    ~OtherProgram() {
-        release();
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name());
-    }
-    void exec(const QString& sql) {
-        QSqlQuery q(m_db);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    }
-    QVariant scalar(const QString& sql) {
-        QSqlQuery q(m_db);
-        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-    }
-    // A write transaction left open, as a user's sqlite3 session holds one.
-    void holdWriteLock() {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
-        m_holding = true;
-    }
-    void release() {
-        if (m_holding) {
-            exec(QStringLiteral("ROLLBACK"));
-            m_holding = false;
-        }
-    }
-
-private:
-    static QString name() { return QStringLiteral("other-program"); }
-    QSqlDatabase m_db;
-    bool m_holding = false;
-};
 
 // The longest the event loop went without turning while it was watched.
 class LoopWatch {
@@ -87,14 +49,6 @@ private:
     QElapsedTimer m_sinceLast;
     qint64 m_longest = 0;
 };
-
-std::unique_ptr<ExecutionManager> makeEngine() {
-    return std::make_unique<ExecutionManager>(
-        [] { return false; },
-        std::make_shared<DeviceReservationManager>(ExecutionClock::system(),
-                                                   DeviceReservationManager::defaultWaitingTime),
-        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{1.0, 1.0}));
-}
 
 class DataLossTest : public StartupFixture {
 protected:
@@ -135,7 +89,7 @@ protected:
         container = openStoreOrFail(configuration);
         ASSERT_TRUE(container);
         reporter = std::make_unique<StoreProblemReporter>(*container, log.logger);
-        engine = makeEngine();
+        engine = EngineHarness::idleEngine();
         shell = std::make_unique<AppShell>(context(), *engine);
         shell->showStoreProblems(*reporter);
     }
@@ -168,6 +122,29 @@ protected:
         showAndFocus(*window, field);
         clearField(field);
         QTest::keyClicks(field, port);
+    }
+
+    // DevB renamed while another program holds the write lock, then Quit: the
+    // question is open on the Devices manager.
+    QPointer<Devices> quitHeldBack(std::unique_ptr<OtherProgram>& other) {
+        open();
+        shell->quitSave().setLockWait(300ms);
+        QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
+        other = std::make_unique<OtherProgram>(path());
+        other->holdWriteLock();
+        device(QStringLiteral("DevB"))->setName(QStringLiteral("DevB renamed"));
+        shell->quit();
+        EXPECT_TRUE(waitUntil([&] { return shell->quitQuestion() != nullptr; }));
+        return window;
+    }
+
+    // How many stored Devices have that name, as another program reads them.
+    qlonglong storedDevices(const QString& name) {
+        OtherProgram other(path());
+        return other
+            .scalar(
+                QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE name = '%1'").arg(name))
+            .toLongLong();
     }
 
     QStringList errorLines() {
@@ -302,32 +279,17 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
          }},
         {"3: a quit held back by a failed save goes ahead once a later save stores everything",
          [&] {
-             open();
-             shell->quitSave().setLockWait(300ms);
-             QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
-             auto other = std::make_unique<OtherProgram>(path());
-             other->holdWriteLock();
-             device(QStringLiteral("DevB"))->setName(QStringLiteral("DevB renamed"));
-             shell->quit();
-             ASSERT_TRUE(waitUntil([&] { return shell->quitQuestion() != nullptr; }));
+             std::unique_ptr<OtherProgram> other;
+             QPointer<Devices> window = quitHeldBack(other);
              other.reset();
              EXPECT_TRUE(waitUntil([&] { return window == nullptr; }, 30s));
              EXPECT_EQ(shell->quitQuestion(), nullptr);
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE "
-                                                   "name = 'DevB renamed'")),
-                       1);
+             EXPECT_EQ(storedDevices(QStringLiteral("DevB renamed")), 1);
          }},
         {"3: a new quit while the question is open saves again and quits",
          [&] {
-             open();
-             shell->quitSave().setLockWait(300ms);
-             QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
-             auto other = std::make_unique<OtherProgram>(path());
-             other->holdWriteLock();
-             device(QStringLiteral("DevB"))->setName(QStringLiteral("DevB renamed"));
-             shell->quit();
-             ASSERT_TRUE(waitUntil([&] { return shell->quitQuestion() != nullptr; }));
+             std::unique_ptr<OtherProgram> other;
+             QPointer<Devices> window = quitHeldBack(other);
              QPointer<QMessageBox> question = shell->quitQuestion();
              shell->quit();
              EXPECT_EQ(shell->quitQuestion(), question) << "still held: the question stays";
@@ -337,10 +299,7 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              shell->quit(); // Ctrl+Q or a signal: both come here
              EXPECT_TRUE(window == nullptr || !window->isVisible())
                  << "the save succeeded and the quit went ahead at once";
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE "
-                                                   "name = 'DevB renamed'")),
-                       1);
+             EXPECT_EQ(storedDevices(QStringLiteral("DevB renamed")), 1);
          }},
         {"4: a change to a row another program deleted is told, never taken as stored",
          [&] {
@@ -472,10 +431,7 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              shell->quit();
              EXPECT_TRUE(waitUntil([&] { return window == nullptr; }, 30s));
              EXPECT_EQ(shell->quitQuestion(), nullptr);
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE "
-                                                   "name = 'DevB renamed'")),
-                       1);
+             EXPECT_EQ(storedDevices(QStringLiteral("DevB renamed")), 1);
          }},
     };
     for (const Row& row : rows) {

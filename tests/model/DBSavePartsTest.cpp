@@ -6,6 +6,7 @@
 #include "ModelTestSupport.h"
 #include "model/DBStore.h"
 #include "support/FaultyFileSystem.h"
+#include "support/OtherProgram.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>
@@ -35,30 +36,12 @@ template <class T> QStringList storedNames(DBModelContainer& container) {
 
 // Holds the store's write lock from a connection of its own, as another
 // program with the store open in a transaction would.
-class WriteLockHolder {
+class WriteLockHolder : public OtherProgram {
 public:
-    explicit WriteLockHolder(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        m_db.setDatabaseName(path);
-        if (m_db.open()) {
-            QSqlQuery(m_db).exec(QStringLiteral("BEGIN IMMEDIATE"));
-        }
+    explicit WriteLockHolder(const QString& path)
+        : OtherProgram(path) {
+        holdWriteLock();
     }
-    ~WriteLockHolder() {
-        release();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name());
-    }
-    void release() {
-        if (m_db.isOpen()) {
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-            m_db.close();
-        }
-    }
-
-private:
-    static QString name() { return QStringLiteral("write-lock-holder"); }
-    QSqlDatabase m_db;
 };
 
 // Lets no file of the process grow past one byte, as a full disk would.
@@ -431,24 +414,14 @@ namespace {
 
 std::pair<qlonglong, qlonglong> storedRows(const StoreFixture&, const char* table,
                                            const QString& path) {
-    const QString name = QStringLiteral("stored-rows");
-    std::pair<qlonglong, qlonglong> out{-1, -1};
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM \"%1\"")
-                           .arg(QLatin1StringView(table))) &&
-                q.next()) {
-                out = {q.value(0).toLongLong(), q.value(1).toLongLong()};
-            }
-            q.finish();
-            db.close();
-        }
+    OtherProgram other(path);
+    QSqlQuery q(other.database());
+    if (q.exec(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM \"%1\"")
+                   .arg(QLatin1StringView(table))) &&
+        q.next()) {
+        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
     }
-    QSqlDatabase::removeDatabase(name);
-    return out;
+    return {-1, -1};
 }
 
 } // namespace
