@@ -83,6 +83,16 @@ std::vector<qlonglong> storedRows(QSqlDatabase& db) {
     return rows;
 }
 
+// The timed parts, one call per iteration, each a function of its own so that
+// an instruction count (valgrind --tool=callgrind --toggle-collect='*timed*')
+// can take exactly them, whatever else the machine does.
+[[gnu::noinline]] bool timedSave(DBModelContext& context) {
+    return static_cast<bool>(context.save());
+}
+template <class Write> [[gnu::noinline]] bool timedByHand(const Write& write) {
+    return write();
+}
+
 // Through the context: the timed part is one save.
 void BM_SaveRequests(benchmark::State& state) {
     const auto change = static_cast<Change>(state.range(0));
@@ -119,7 +129,7 @@ void BM_SaveRequests(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        if (!store.context->save()) {
+        if (!timedSave(*store.context)) {
             state.SkipWithError("the save failed");
             return;
         }
@@ -202,18 +212,18 @@ void BM_HandWrittenRequests(benchmark::State& state) {
             rows = storedRows(db);
         }
         state.ResumeTiming();
-        bool ok = false;
-        switch (change) {
-        case inserted:
-            ok = insertAll();
-            break;
-        case edited:
-            ok = run(rename, rows, ++round);
-            break;
-        case deleted:
-            ok = run(remove, rows, -1);
-            break;
-        }
+        ++round;
+        const bool ok = timedByHand([&] {
+            switch (change) {
+            case inserted:
+                return insertAll();
+            case edited:
+                return run(rename, rows, round);
+            case deleted:
+                return run(remove, rows, -1);
+            }
+            return false;
+        });
         if (!ok) {
             state.SkipWithError("a statement failed");
             return;

@@ -44,6 +44,7 @@ DBSavePlan::Outcome DBSavePlan::failAll(const DBError& error) const {
 }
 
 std::optional<DBError> DBSavePlan::begin(std::chrono::milliseconds lockWait) {
+    m_store.trimStatements();
     // A transaction SQLite left open after an earlier failure would refuse BEGIN.
     if (m_store.inTransaction()) {
         rollBack();
@@ -60,10 +61,14 @@ std::optional<DBError> DBSavePlan::begin(std::chrono::milliseconds lockWait) {
     return std::nullopt;
 }
 
-void DBSavePlan::rollBack() {
-    for (QSqlQuery& q : m_statements) {
-        q.finish();
+void DBSavePlan::finishStatements() {
+    for (auto it = m_used.keyBegin(); it != m_used.keyEnd(); ++it) {
+        (*it)->finish();
     }
+}
+
+void DBSavePlan::rollBack() {
+    finishStatements();
     QSqlQuery q(m_store.database());
     // Fails only when SQLite has already rolled the transaction back itself.
     if (!q.exec(QStringLiteral("ROLLBACK")) && m_store.inTransaction()) {
@@ -105,30 +110,24 @@ QSqlQuery* DBSavePlan::statement(StatementKind kind, const DBEntity& object, qui
                                  std::optional<DBError>& error) {
     const quint64 key = (quint64(kind) << 60) | (quint64(object.m_kind) << 56) |
                         (columns & ((quint64(1) << 56) - 1));
-    auto it = m_statements.find(key);
-    if (it != m_statements.end()) {
-        return &it.value();
+    QSqlQuery* q = m_store.statement(
+        key,
+        [&] {
+            switch (kind) {
+            case StatementKind::insert:
+                return DBStoreMapping::insertSql(object.m_kind);
+            case StatementKind::update:
+                return DBStoreMapping::updateSql(object.m_kind, columns);
+            case StatementKind::remove:
+                break;
+            }
+            return DBStoreMapping::deleteSql(object.m_kind);
+        },
+        error);
+    if (q != nullptr && !m_used.contains(q)) {
+        m_used.insert(q, key);
     }
-    QString sql;
-    switch (kind) {
-    case StatementKind::insert:
-        sql = DBStoreMapping::insertSql(object.m_kind);
-        break;
-    case StatementKind::update:
-        sql = DBStoreMapping::updateSql(object.m_kind, columns);
-        break;
-    case StatementKind::remove:
-        sql = DBStoreMapping::deleteSql(object.m_kind);
-        break;
-    }
-    QSqlQuery q(m_store.database());
-    // A statement that cannot be prepared fails with its own reason (a column
-    // the store lacks), not with the vaguer one of running it unprepared.
-    if (!q.prepare(sql)) {
-        error = DBStore::classify(q.lastError(), QStringLiteral("Cannot prepare the save"));
-        return nullptr;
-    }
-    return &m_statements.insert(key, std::move(q)).value();
+    return q;
 }
 
 void DBSavePlan::bindLink(QSqlQuery& q, int position, const DBEntity& object, size_t slot) const {
@@ -151,6 +150,8 @@ bool DBSavePlan::run(QSqlQuery& q, DBEntity* object, const QString& what) {
         return true;
     }
     DBError error = DBStore::classify(q.lastError(), what);
+    // The driver may have finalized a statement that failed: prepared anew.
+    m_store.forgetStatement(m_used.take(&q));
     // SQLite backs out only the refused statement and keeps the transaction;
     // after anything else the transaction may be gone, and with it what this
     // save wrote so far.
@@ -271,9 +272,7 @@ DBSavePlan::Outcome DBSavePlan::write(std::chrono::milliseconds lockWait) {
         rollBack();
         return failAll(*m_abort);
     }
-    for (QSqlQuery& q : m_statements) {
-        q.finish();
-    }
+    finishStatements();
     QSqlQuery commit(m_store.database());
     if (!commit.exec(QStringLiteral("COMMIT"))) {
         const DBError error =
@@ -302,6 +301,7 @@ void DBSavePlan::applyToObjects(const Outcome& outcome) {
         registry[static_cast<size_t>(object->m_kind)].byRow.remove(object->m_row);
     }
     QList<DBEntity*> stillPending;
+    std::array<QSet<const DBEntity*>, dbEntityKindCount> gone;
     for (DBEntity* object : std::as_const(m_context.m_pending)) {
         if (m_failed.contains(object)) {
             stillPending.append(object);
@@ -310,11 +310,19 @@ void DBSavePlan::applyToObjects(const Outcome& outcome) {
         object->m_changed = false;
         object->m_changedColumns = 0;
         if (object->m_deleted) {
-            auto& objects = registry[static_cast<size_t>(object->m_kind)].objects;
-            objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+            gone[static_cast<size_t>(object->m_kind)].insert(object);
         }
     }
     m_context.m_pending = stillPending;
+    // One pass over each entity's objects, however many of them went.
+    for (size_t kind = 0; kind < gone.size(); ++kind) {
+        if (!gone[kind].isEmpty()) {
+            auto& objects = registry[kind].objects;
+            objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                         [&](const DBEntity* o) { return gone[kind].contains(o); }),
+                          objects.end());
+        }
+    }
     if (outcome.wroteSomething) {
         m_store.bumpGeneration();
         if (wasCurrent) {

@@ -10,8 +10,8 @@
 // cascaded, and the transaction goes on: that object stays pending and the
 // others are stored. Any other failure (busy, I/O, a full disk) may have ended
 // the transaction already, so the whole save is rolled back and every change
-// stays pending. A statement is prepared once per save and reused for every
-// object it writes.
+// stays pending. Each statement is prepared once (the store keeps it for
+// later saves) and reused for every object it writes.
 
 #include "model/DBEntity.h"
 #include "model/DBError.h"
@@ -57,13 +57,14 @@ private:
     // A failure of the whole transaction: every change stays pending.
     Outcome failAll(const DBError& error) const;
     std::optional<DBError> begin(std::chrono::milliseconds lockWait);
+    void finishStatements();
     void rollBack();
 
     // Why the object's links in `links` (bits of DBStoreMapping::columnBit)
     // cannot be stored now.
     std::optional<DBError> linkProblem(const DBEntity& object, quint64 links) const;
     // The statement of that kind for the entity (and, for an update, the set of
-    // columns), prepared on first use in this save.
+    // columns), from the store's prepared statements.
     QSqlQuery* statement(StatementKind kind, const DBEntity& object, quint64 columns,
                          std::optional<DBError>& error);
     void bindLink(QSqlQuery& q, int position, const DBEntity& object, size_t slot) const;
@@ -86,7 +87,9 @@ private:
     std::array<QList<DBEntity*>, dbEntityKindCount> m_inserts;
     QList<DBEntity*> m_updates;
 
-    QHash<quint64, QSqlQuery> m_statements;
+    // The statements this save has run (with their keys in the store),
+    // finished when it ends.
+    QHash<QSqlQuery*, quint64> m_used;
     QHash<const DBEntity*, qint64> m_newRows;
     DBSaveFailures m_failures;
     QSet<const DBEntity*> m_failed;

@@ -82,6 +82,8 @@ DBStore::~DBStore() {
 }
 
 void DBStore::close() {
+    // Prepared statements keep the connection in use.
+    m_statements.clear();
     if (m_db.isValid()) {
         m_db.close();
     }
@@ -177,6 +179,31 @@ sqlite3* DBStore::handle() const {
 int DBStore::systemErrno() const {
     sqlite3* connection = handle();
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+QSqlQuery* DBStore::statement(quint64 key, const std::function<QString()>& sql,
+                              std::optional<DBError>& error) {
+    auto it = m_statements.find(key);
+    if (it != m_statements.end()) {
+        return &it->second;
+    }
+    QSqlQuery q(m_db);
+    // A statement that cannot be prepared fails with its own reason (a column
+    // the store lacks), not with the vaguer one of running it unprepared.
+    if (!q.prepare(sql())) {
+        error = classify(q.lastError(), QStringLiteral("Cannot prepare the save"));
+        return nullptr;
+    }
+    return &m_statements.emplace(key, std::move(q)).first->second;
+}
+
+void DBStore::trimStatements() {
+    // The usual run needs a statement per entity and kind of write, and one per
+    // set of columns edited together: a few dozen.
+    constexpr size_t kept = 128;
+    if (m_statements.size() > kept) {
+        m_statements.clear();
+    }
 }
 
 void DBStore::setLockWait(std::chrono::milliseconds wait) {
