@@ -201,7 +201,12 @@ void DBModelContext::deleteRecursive(DBEntity* object) {
 }
 
 void DBModelContext::entityWritten(DBEntity* object, const char* property) {
-    const int bit = DBStoreMapping::columnBit(object->m_kind, property);
+    // A cell or a field being edited writes one property again and again.
+    if (property != m_lastWritten.property || object->m_kind != m_lastWritten.kind) {
+        m_lastWritten = {property, object->m_kind,
+                         DBStoreMapping::columnBit(object->m_kind, property)};
+    }
+    const int bit = m_lastWritten.bit;
     object->m_changedColumns |= bit < 0 ? DBStoreMapping::allColumns : (quint64(1) << bit);
     if (!object->m_changed) {
         object->m_changed = true;

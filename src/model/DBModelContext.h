@@ -214,6 +214,12 @@ private:
     // never read again, never written.
     QSet<DBPersistentId> m_unusableRows;
     QList<DBEntity*> m_pending; // objects with unsaved changes, in order of first change
+    // The column of the property written last (DBStoreMapping::columnBit).
+    struct LastWritten {
+        const char* property = nullptr;
+        DBEntityKind kind = DBEntityKind::app;
+        int bit = -1;
+    } m_lastWritten;
     bool m_autosave = false;
     int m_autosaveDelayMs = 1000;
     QTimer m_autosaveTimer;

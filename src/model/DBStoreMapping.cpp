@@ -425,44 +425,74 @@ QString DBStoreMapping::deleteSql(DBEntityKind kind) {
 
 namespace {
 
-// The column names of each entity in bit order, as the Property constants that
-// the setters pass: every property write looks its column up here.
-using ColumnNames = std::vector<const char*>;
-
-std::array<ColumnNames, dbEntityKindCount> buildColumnNames() {
-    std::array<ColumnNames, dbEntityKindCount> out;
-    for (DBEntityKind kind : DBSchemaV1::models) {
-        const DBEntityInfo& i = DBStoreMapping::info(kind);
-        ColumnNames& names = out[static_cast<size_t>(kind)];
-        names.assign(DBStoreMapping::toOneBits, nullptr);
-        for (size_t r = 0; r < i.toOne.size(); ++r) {
-            names[r] = i.toOne[r].property;
+// The columns of each entity by the address of their Property constant, the
+// name every setter passes: an open-addressed table of 64 slots, so a
+// property write finds its column in a probe or two, without comparing text.
+class ColumnTable {
+public:
+    explicit ColumnTable(const DBEntityInfo& info) {
+        for (size_t r = 0; r < info.toOne.size(); ++r) {
+            add(info.toOne[r].property, static_cast<int>(r));
         }
-        for (const auto& f : i.fields) {
-            names.push_back(f.name);
+        for (size_t f = 0; f < info.fields.size(); ++f) {
+            add(info.fields[f].name, DBStoreMapping::toOneBits + static_cast<int>(f));
         }
     }
-    return out;
-}
+
+    int find(const char* name) const {
+        for (size_t slot = slotOf(name);; slot = (slot + 1) % slotCount) {
+            if (m_names[slot] == name) {
+                return m_bits[slot];
+            }
+            if (m_names[slot] == nullptr) {
+                break;
+            }
+        }
+        // A name spelt out elsewhere is found by its text.
+        for (size_t slot = 0; slot < slotCount; ++slot) {
+            if (m_names[slot] != nullptr && qstrcmp(m_names[slot], name) == 0) {
+                return m_bits[slot];
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t slotCount = 64; // twice the columns of any entity, and more
+
+    static size_t slotOf(const char* name) {
+        // Fibonacci hashing of the address: its high bits choose the slot.
+        return static_cast<size_t>((reinterpret_cast<quintptr>(name) * 0x9E3779B97F4A7C15ULL) >>
+                                   58);
+    }
+    void add(const char* name, int bit) {
+        size_t slot = slotOf(name);
+        while (m_names[slot] != nullptr) {
+            slot = (slot + 1) % slotCount;
+        }
+        m_names[slot] = name;
+        m_bits[slot] = bit;
+    }
+
+    std::array<const char*, slotCount> m_names{};
+    std::array<int, slotCount> m_bits{};
+};
 
 } // namespace
 
 int DBStoreMapping::columnBit(DBEntityKind kind, const char* property) {
-    static const std::array<ColumnNames, dbEntityKindCount> all = buildColumnNames();
-    const ColumnNames& names = all[static_cast<size_t>(kind)];
-    // The constants are unique objects: their addresses tell them apart.
-    for (size_t bit = 0; bit < names.size(); ++bit) {
-        if (names[bit] == property) {
-            return static_cast<int>(bit);
-        }
-    }
-    // A name spelt out elsewhere is found by its text.
-    for (size_t bit = 0; bit < names.size(); ++bit) {
-        if (names[bit] != nullptr && qstrcmp(names[bit], property) == 0) {
-            return static_cast<int>(bit);
-        }
-    }
-    return -1;
+    static const std::array<ColumnTable, dbEntityKindCount> tables = [] {
+        return std::array<ColumnTable, dbEntityKindCount>{
+            ColumnTable(info(DBEntityKind::app)),
+            ColumnTable(info(DBEntityKind::device)),
+            ColumnTable(info(DBEntityKind::function)),
+            ColumnTable(info(DBEntityKind::macro)),
+            ColumnTable(info(DBEntityKind::request)),
+            ColumnTable(info(DBEntityKind::macroRequest)),
+            ColumnTable(info(DBEntityKind::panel)),
+            ColumnTable(info(DBEntityKind::panelItem))};
+    }();
+    return tables[static_cast<size_t>(kind)].find(property);
 }
 
 std::optional<DBRowProblem> DBStoreMapping::load(DBEntity& object, const QSqlQuery& query) {
