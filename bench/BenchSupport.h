@@ -1,5 +1,5 @@
 // Small helpers shared by the benchmark programs: processor placement, this
-// thread's processor time, medians, options of our own and the run itself.
+// thread's processor time, medians and options of our own.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,18 +29,6 @@ inline double median(std::vector<double> values) {
     }
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
-}
-
-// Runs the benchmarks the arguments select; what a benchmark program's main
-// returns, once its application object exists.
-inline int runBenchmarks(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 // Reads and removes "--name=value" from the arguments.
@@ -78,6 +66,18 @@ inline bool pinTo(int cpu) {
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// Runs the benchmarks the command line names (after the program's own
+// options are taken out); the exit status of main.
+inline int runSpecifiedBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchSupport

@@ -1,7 +1,8 @@
 // Cost of FileLogger::log for the caller (a written and a filtered line) and
 // how many lines per second the worker gets onto the disk.
-#include "BenchSupport.h"
 #include "logging/FileLogger.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,5 +65,5 @@ int main(int argc, char** argv) {
         return 2;
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
-    return BenchSupport::runBenchmarks(argc, argv);
+    return BenchSupport::runSpecifiedBenchmarks(argc, argv);
 }

@@ -163,5 +163,5 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    return BenchSupport::runBenchmarks(argc, argv);
+    return BenchSupport::runSpecifiedBenchmarks(argc, argv);
 }

@@ -2,11 +2,12 @@
 // the store file, and reopening the store and loading them all; and the store
 // under the live lists of open windows (below).
 
-#include "BenchSupport.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBQueryModel.h"
 #include "model/DBSchemaV1.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -276,5 +277,5 @@ BENCHMARK(BM_DeviceRenameRepaintsCaptions)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return BenchSupport::runBenchmarks(argc, argv);
+    return BenchSupport::runSpecifiedBenchmarks(argc, argv);
 }

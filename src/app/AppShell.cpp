@@ -7,16 +7,15 @@
 #include "app/FirstActivationObserver.h"
 #include "app/MenuBarBuilder.h"
 #include "app/MnemonicCues.h"
-#include "app/QuitSaveQuestion.h"
 #include "app/StoreNoticeBars.h"
 #include "app/StoreProblemReporter.h"
 #include "app/UpdaterController.h"
 #include "app/Welcome.h"
-#include "fields/FocusOutCommitFilter.h"
 #include "model/DBModelContext.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
     : m_context(context)
@@ -41,10 +40,21 @@ AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
     QObject::connect(
         &UpdaterController::shared(), &UpdaterController::windowCreated, &m_registry,
         [this](QWidget* window) { MenuBarBuilder::installShortcuts(window, m_commands); });
+    // The session manager's request to save before the session ends.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, &m_registry,
+                         [this](QSessionManager& manager) {
+                             sessionEnding({[&manager] { return manager.allowsInteraction(); },
+                                            [&manager] {
+                                                manager.cancel();
+                                            }});
+                         });
+    }
 }
 
 void AppShell::showStoreProblems(StoreProblemReporter& reporter) {
     m_reporter = &reporter;
+    m_quitSave.setReporter(&reporter);
     QObject::connect(&m_registry, &WindowRegistry::windowCreated, &m_registry,
                      [&reporter](QMainWindow* window) {
                          if (qobject_cast<AboutView*>(window) == nullptr &&
@@ -67,7 +77,7 @@ void AppShell::launch(const AppLaunchConditions& conditions) {
         m_registry.openWindow(AppWindows::welcome);
     }
     if (conditions.databaseWasRecreated) {
-        showNotice();
+        showNotice(conditions.keptStore);
     }
     // The Welcome window is asked for again at the first activation. An open
     // one is left where it is, so the notice stays in front of it.
@@ -81,8 +91,8 @@ void AppShell::launch(const AppLaunchConditions& conditions) {
     m_firstActivation->watch();
 }
 
-void AppShell::showNotice() {
-    m_notice = new DatabaseResetNotice;
+void AppShell::showNotice(const QString& keptStore) {
+    m_notice = new DatabaseResetNotice(keptStore);
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
     MenuBarBuilder::installShortcuts(m_notice, m_commands);
     WindowRegistry::bringForward(m_notice);
@@ -100,36 +110,19 @@ void AppShell::activate() {
 }
 
 void AppShell::quit() {
-    if (m_quitQuestion != nullptr) {
-        WindowRegistry::bringForward(m_quitQuestion->window());
-        return;
-    }
-    // Saved while every window is still open, so that a save that fails
-    // leaves the user where they were, with the question asked there.
-    if (m_context.autosaveEnabled()) {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            FocusOutCommitFilter::commitPending(window);
-        }
-        if (m_context.hasChanges()) {
-            if (DBStatus saved = m_context.save(); !saved) {
-                const QString what =
-                    m_reporter != nullptr && !m_reporter->notSavedSummary().isEmpty()
-                        ? m_reporter->notSavedSummary()
-                        : saved.error().description;
-                m_quitQuestion = QuitSaveQuestion::ask(QApplication::activeWindow(), what,
-                                                       [this] { quitNow(); });
-                return;
-            }
-        }
-    }
-    quitNow();
+    m_quitSave.request(QuitSave::Ending::quit, QApplication::activeWindow(), [this] { quitNow(); });
+}
+
+void AppShell::sessionEnding(const QuitSave::SessionEnd& session) {
+    m_quitSave.sessionEnding(session, [this] { quitNow(); });
 }
 
 QMessageBox* AppShell::quitQuestion() const {
-    return m_quitQuestion;
+    return m_quitSave.question();
 }
 
 void AppShell::quitNow() {
+    m_ending = true;
     // Before any window closes: closing them empties the registry.
     m_restorationKeeper.recordAndStop();
     AppMenuCommands::quit();

@@ -6,12 +6,16 @@
 #pragma once
 
 #include "app/DatabaseResetNotice.h"
+#include "app/LastWindowClose.h"
 #include "app/MenuCommand.h"
+#include "app/QuitSave.h"
 #include "app/WindowRegistry.h"
 #include "app/WindowRestoration.h"
 #include "app/WindowRestorationKeeper.h"
 
 #include <QPointer>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -30,6 +34,8 @@ struct AppLaunchConditions {
     bool showWelcome = false;
     // Start-up recreated the store: the notice opens, in front.
     bool databaseWasRecreated = false;
+    // Where start-up kept the old store (named by the notice); may be empty.
+    QString keptStore;
     // The windows open at the last quit come back (WindowRestoration).
     bool restoreWindows = false;
 };
@@ -53,13 +59,23 @@ public:
     // A later launch asked this one to come forward: the last active window,
     // else the notice, else the Read Requests chooser.
     void activate();
-    // Saves what the user typed, records the windows to restore, then closes
-    // every window and ends the run. The Quit command, and the end of the
-    // session. When the save fails the user is asked first (QuitSaveQuestion):
+    // Saves what the user typed (QuitSave), records the windows to restore,
+    // then closes every window and ends the run. The Quit command, and a
+    // signal. When the save fails the user is asked first (QuitSaveQuestion):
     // quitting anyway loses the edits; staying keeps them on screen.
     void quit();
+    // The session manager asks the program to save before the session ends
+    // (the application's commitDataRequest comes here).
+    void sessionEnding(const QuitSave::SessionEnd& session);
     // The question while it is open.
     QMessageBox* quitQuestion() const;
+    // The save every end of the run goes through (closing the last window too).
+    QuitSave& quitSave() { return m_quitSave; }
+    // Set once the run's windows are closing for good.
+    bool ending() const { return m_ending; }
+    // Something else ends the run (the quit that waits for the tasks): the
+    // windows it closes pass without a save.
+    void setEndingElsewhere(std::function<bool()> ending) { m_endingElsewhere = std::move(ending); }
 
     // Keeps the record of the windows to restore current while the run goes.
     WindowRestorationKeeper& restorationKeeper() { return m_restorationKeeper; }
@@ -70,12 +86,18 @@ public:
     FirstActivationObserver* firstActivation() const { return m_firstActivation.get(); }
 
 private:
-    void showNotice();
+    void showNotice(const QString& keptStore);
     void quitNow();
 
     DBModelContext& m_context;
     QPointer<StoreProblemReporter> m_reporter;
-    QPointer<QMessageBox> m_quitQuestion;
+    QuitSave m_quitSave{m_context};
+    bool m_ending = false;
+    std::function<bool()> m_endingElsewhere;
+    LastWindowClose m_lastWindowClose{m_quitSave, [this] {
+                                          return m_ending ||
+                                                 (m_endingElsewhere && m_endingElsewhere());
+                                      }};
     WindowRegistry m_registry;
     std::vector<MenuCommand> m_commands;
     WindowRestoration m_restoration;

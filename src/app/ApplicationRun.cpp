@@ -44,8 +44,10 @@ void ApplicationRun::launch() {
     m_shell->showStoreProblems(m_app.storeProblems());
     connect(&m_app, &ModbusQuillonApp::activationRequested, this, [this] { m_shell->activate(); });
     m_quitAfterTasks = std::make_unique<QuitAfterTasks>(m_app.executionManager());
+    m_shell->setEndingElsewhere([this] { return m_quitAfterTasks->ending(); });
     m_quitOnSignal.setQuitHandler([this] { m_shell->quit(); });
     m_shell->launch({.showWelcome = ModbusQuillonApp::showWelcomeOnStartup(),
                      .databaseWasRecreated = ModbusQuillonApp::databaseWasRecreated(),
+                     .keptStore = ModbusQuillonApp::keptStorePath(),
                      .restoreWindows = true});
 }

@@ -2,7 +2,9 @@
 
 #include "app/FixedWidthSizer.h"
 #include "app/InfoLayout.h"
+#include "widgets/DisplayText.h"
 #include "widgets/PlainLabel.h"
+#include "widgets/WrappingText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +17,11 @@ constexpr int rowSpacing = 20;
 
 } // namespace
 
-DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
+QString DatabaseResetNotice::keptText(const QString& keptStore) {
+    return QStringLiteral("The old database was kept as \u201C%1\u201D.").arg(keptStore);
+}
+
+DatabaseResetNotice::DatabaseResetNotice(const QString& keptStore, QWidget* parent)
     : QDialog(parent) {
     QVBoxLayout* rows = InfoLayout::column(this, QStringLiteral("Database Recreated"), margin);
     rows->setSpacing(rowSpacing);
@@ -25,6 +31,15 @@ DatabaseResetNotice::DatabaseResetNotice(QWidget* parent)
 
     m_message = PlainLabel::wrapped(message, this);
     rows->addWidget(m_message);
+
+    if (!keptStore.isEmpty()) {
+        // A path breaks anywhere, and can be selected and copied.
+        m_kept = new WrappingText(this);
+        m_kept->setText(keptText(DisplayText::of(keptStore)));
+        m_kept->setSelectable(true);
+        m_kept->setAccessibleName(QStringLiteral("Kept database"));
+        rows->addWidget(m_kept);
+    }
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QWidget>
@@ -9,6 +10,11 @@
 namespace {
 
 bool held = false;
+// Whether the last key or button the user pressed was a key.
+bool keyboardLast = false;
+
+// Set on a menu shown from the keyboard, for as long as it is shown.
+constexpr const char* keyboardMenuProperty = "mqOpenedFromKeyboard";
 
 void setHeld(bool now) {
     if (now == held) {
@@ -31,8 +37,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::Show:
+            // A menu opened by Alt and its letter (or by the arrows, or the
+            // menu key) keeps its letters underlined once Alt is released:
+            // they are what the user types next.
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                menu->setProperty(keyboardMenuProperty, held || keyboardLast);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            keyboardLast = false;
+            break;
+        case QEvent::ShortcutOverride: // a key that may be a shortcut, before its press
+            keyboardLast = true;
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
+            keyboardLast = true;
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Alt) {
                 setHeld(event->type() == QEvent::KeyPress);
@@ -59,7 +81,9 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_UnderlineShortcut) {
-            return held ? 1 : 0;
+            return held || (widget != nullptr && widget->property(keyboardMenuProperty).toBool())
+                       ? 1
+                       : 0;
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

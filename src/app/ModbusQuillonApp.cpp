@@ -6,6 +6,7 @@
 #include "engine/ExecutionManager.h"
 #include "logging/AppPaths.h"
 #include "logging/FileLogger.h"
+#include "logging/FileProblem.h"
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
@@ -17,11 +18,19 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+
 using DBSchemaV1::DBModelApp;
 
 namespace {
 
 bool s_databaseWasRecreated = false;
+QString s_keptStorePath;
+
+const QStringList companionSuffixes = {QStringLiteral("-shm"), QStringLiteral("-wal")};
 
 const QString component = QStringLiteral("ModbusQuillonApp");
 
@@ -54,6 +63,10 @@ void ModbusQuillonApp::handOverToRunningInstance() {
 
 bool ModbusQuillonApp::databaseWasRecreated() {
     return s_databaseWasRecreated;
+}
+
+QString ModbusQuillonApp::keptStorePath() {
+    return s_keptStorePath;
 }
 
 bool ModbusQuillonApp::showWelcomeOnStartup() {
@@ -109,18 +122,20 @@ void ModbusQuillonApp::init() {
 
     auto created = DBModelContainer::create(configuration);
     if (!created) {
-        // Recreating deletes every Device, Request, Macro and Panel: only a store
-        // that was read and can never be used goes. One that could not be opened
-        // or read at all (permissions, descriptors, a missing driver, a full disk)
-        // or is busy may be intact, so start-up ends and leaves it as it is.
+        // Only a store that was read and can never be used here is replaced, and
+        // it is kept beside the new one: a later version, or a hand, may still
+        // read its Devices, Requests, Macros and Panels. One that could not be
+        // opened or read at all (permissions, descriptors, a missing driver, a
+        // full disk) or is busy may be intact, so start-up ends and leaves it as
+        // it is.
         if (!created.error().mayRecreateStore()) {
             fatalInitError(QStringLiteral("Could not create ModelStore container: ") +
                            created.error().description);
         }
         // The failed attempt has closed its connection when create() returns,
-        // so the files can go. Its error is not reported.
+        // so the files can move. Its error is not reported.
         s_databaseWasRecreated = true;
-        deleteStore();
+        s_keptStorePath = keepUnusableStore();
         created = DBModelContainer::create(configuration);
         if (!created) {
             fatalInitError(
@@ -175,31 +190,67 @@ void ModbusQuillonApp::init() {
     UpdaterController::shared();
 }
 
-void ModbusQuillonApp::deleteStore() {
+QString ModbusQuillonApp::unusableStorePath(const QString& store, const QDateTime& when) {
+    const QString stem =
+        store + QStringLiteral(".unusable-") + when.toString(QStringLiteral("yyyyMMdd-HHmm"));
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        // Taken when any of the three names is: the kept files stay one store.
+        bool taken = QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink();
+        for (const QString& suffix : companionSuffixes) {
+            const QFileInfo companion(candidate + suffix);
+            taken = taken || companion.exists() || companion.isSymLink();
+        }
+        if (!taken) {
+            return candidate;
+        }
+    }
+}
+
+QString ModbusQuillonApp::keepUnusableStore() {
     const SystemLogger defaultLogger;
     // The folder is computed from the XDG variables and cannot fail to be
     // found here, unlike a folder lookup that asks the system.
     const QString folder = AppPaths::applicationSupportFolder();
     const QString store = folder + QLatin1Char('/') + DBModelContainer::storeFileName();
-    deleteFileIfPresent(store);
-    deleteFileIfPresent(store + QStringLiteral("-shm"));
-    deleteFileIfPresent(store + QStringLiteral("-wal"));
-    defaultLogger.info(QStringLiteral("ModelStore store deleted"));
+    const QString kept = unusableStorePath(store, QDateTime::currentDateTime());
+    // Companions without their store are of no use: they move with it or stay.
+    if (!moveFileIfPresent(store, kept)) {
+        defaultLogger.error(QStringLiteral("ModelStore store could not be moved aside"));
+        return {};
+    }
+    for (const QString& suffix : companionSuffixes) {
+        moveFileIfPresent(store + suffix, kept + suffix);
+    }
+    if (!QFileInfo::exists(kept)) {
+        return {};
+    }
+    defaultLogger.info(QStringLiteral("ModelStore store kept as ") + kept);
+    return kept;
 }
 
-void ModbusQuillonApp::deleteFileIfPresent(const QString& path) {
+bool ModbusQuillonApp::moveFileIfPresent(const QString& path, const QString& target) {
     const QString name = QFileInfo(path).fileName();
     // exists() follows a symbolic link; a dangling link is still a file here.
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         ProcessOutput::printLine(name + QStringLiteral(" does not exist"));
-        return;
+        return true;
     }
-    // QFile::remove unlinks one file and never a folder or what it holds.
-    QFile file(path);
-    if (file.remove())
-        ProcessOutput::printLine(QStringLiteral("Deleted ") + name);
-    else
-        ProcessOutput::printLine(QStringLiteral("Failed deleting ") + name + QStringLiteral(": ") +
-                                 file.errorString());
+    // A rename in the same folder: the file itself, never a copy, and never
+    // over another file.
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(target);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL && !QFileInfo::exists(target)) {
+        // A file system that cannot promise it; the name was free a moment ago.
+        moved = ::rename(from.constData(), to.constData());
+    }
+    if (moved == 0) {
+        ProcessOutput::printLine(QStringLiteral("Moved ") + name + QStringLiteral(" to ") + target);
+        return true;
+    }
+    ProcessOutput::printLine(QStringLiteral("Failed moving ") + name + QStringLiteral(": ") +
+                             FileProblem::systemText(errno));
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "logging/SystemLog.h"
 #include "logging/enumLogLevel.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -47,9 +48,12 @@ public:
     // recovery, or the settings row cannot be read.
     void init();
 
-    // True once the store had to be deleted and created anew during this
-    // launch; never reset.
+    // True once the store had to be created anew during this launch; never
+    // reset.
     static bool databaseWasRecreated();
+    // Where the store that could not be used was kept then (empty when it could
+    // not be moved aside).
+    static QString keptStorePath();
 
     // The user default "showWelcomeOnStartup" (true when never stored).
     static bool showWelcomeOnStartup();
@@ -64,11 +68,18 @@ public:
     // What the store could not read or save this run, for the logs and windows.
     StoreProblemReporter& storeProblems() const { return *m_storeProblems; }
 
-    // Deletes the store file and its "-shm" and "-wal" companions, printing
-    // one line for each to standard output.
-    static void deleteStore();
-    // Deletes one file (never a folder) and prints what happened.
-    static void deleteFileIfPresent(const QString& path);
+    // Moves the store file and its "-shm" and "-wal" companions aside in their
+    // folder, under a name with the date and time (so that they stay one store
+    // that sqlite3 opens), printing one line for each to standard output and
+    // where they went to the system log. Returns the kept store file's path,
+    // empty when the store could not be moved (the companions then stay too).
+    static QString keepUnusableStore();
+    // Moves one file (never a folder) and prints what happened; false when it
+    // is there and could not be moved.
+    static bool moveFileIfPresent(const QString& path, const QString& target);
+    // The name the unusable store keeps: "<store>.unusable-<yyyyMMdd-HHmm>",
+    // with "-2", "-3"... when the store and its companions cannot all take it.
+    static QString unusableStorePath(const QString& store, const QDateTime& when);
 
     // The key of the user default.
     static constexpr const char* showWelcomeOnStartupKey = "showWelcomeOnStartup";

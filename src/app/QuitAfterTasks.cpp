@@ -9,6 +9,8 @@
 QuitAfterTasks::QuitAfterTasks(ExecutionManager& engine, std::chrono::milliseconds limit)
     : m_engine(engine) {
     m_limit.setSingleShot(true);
+    // A coarse timer may fire 5 % early: the limit is a promise to the tasks.
+    m_limit.setTimerType(Qt::PreciseTimer);
     m_limit.setInterval(limit);
     connect(&m_limit, &QTimer::timeout, this, &QuitAfterTasks::quitNow);
     // Qt removes the filter when this object goes.

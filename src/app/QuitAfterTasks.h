@@ -29,6 +29,9 @@ public:
     explicit QuitAfterTasks(ExecutionManager& engine,
                             std::chrono::milliseconds limit = defaultLimit);
 
+    // A quit has closed the windows and waits for the tasks, or is done.
+    bool ending() const { return m_stage != Stage::running; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

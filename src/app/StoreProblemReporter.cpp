@@ -51,6 +51,8 @@ QString reasonText(const DBError& error) {
         return QStringLiteral("the store refused it (%1)").arg(error.description);
     case DBError::Kind::closed:
         return QStringLiteral("the store is closed");
+    case DBError::Kind::rowGone:
+        return QStringLiteral("another program removed it from the store");
     default:
         return QStringLiteral("the store could not be written (%1)").arg(error.description);
     }
@@ -155,7 +157,7 @@ QString StoreProblemReporter::unreadableText() const {
                               hiddenCount == 1 ? QStringLiteral("is") : QStringLiteral("are"));
     }
     for (const auto& [kinds, count] : links) {
-        sentences << QStringLiteral("%1 %2 a %3 that could not be read.")
+        sentences << QStringLiteral("%1 %2 a %3 that is missing from the store.")
                          .arg(counted(count, kinds.first),
                               count == 1 ? QStringLiteral("names") : QStringLiteral("name"),
                               QString::fromLatin1(entityWord(kinds.second)));
@@ -208,6 +210,12 @@ void StoreProblemReporter::saveFailed(const DBSaveFailures& failures) {
         m_notSavedText = text;
         emit messagesChanged();
     }
+}
+
+void StoreProblemReporter::sessionEndsUnsaved(const QString& reason) const {
+    logError(QStringLiteral("session"),
+             QStringLiteral("The session ends with changes that are not saved: %1")
+                 .arg(m_notSavedSummary.isEmpty() ? reason : m_notSavedSummary));
 }
 
 void StoreProblemReporter::saved() {

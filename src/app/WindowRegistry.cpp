@@ -19,14 +19,6 @@ void WindowRegistry::registerGroup(const QString& group, GroupWindowFactory fact
     m_groupFactories[group] = std::move(factory);
 }
 
-bool WindowRegistry::hasWindow(const QString& identifier) const {
-    return m_windowFactories.contains(identifier);
-}
-
-bool WindowRegistry::hasGroup(const QString& group) const {
-    return m_groupFactories.contains(group);
-}
-
 QMainWindow* WindowRegistry::openWindow(const QString& identifier) {
     const auto factory = m_windowFactories.find(identifier);
     if (factory == m_windowFactories.end()) {

@@ -38,8 +38,6 @@ public:
 
     void registerWindow(const QString& identifier, WindowFactory factory);
     void registerGroup(const QString& group, GroupWindowFactory factory);
-    bool hasWindow(const QString& identifier) const;
-    bool hasGroup(const QString& group) const;
 
     // Opens the window or brings the open one forward. nullptr for an
     // unregistered identifier or group, or when the factory made nothing.

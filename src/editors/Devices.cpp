@@ -49,7 +49,26 @@ bool Devices::deviceIsReferenced(const QUuid& deviceID) {
         return device != nullptr && device->deviceID() == deviceID;
     };
     const auto count = context().fetchCount(users);
-    return !count || count.value() > 0;
+    if (!count || count.value() > 0) {
+        return true;
+    }
+    // A stored Request that cannot be read is listed nowhere, but deleting its
+    // Device would delete it too.
+    const auto devices =
+        context().fetch<DBModelDevice>({.predicate = [&deviceID](const DBModelDevice& d) {
+            return d.deviceID() == deviceID;
+        }});
+    if (!devices) {
+        return true;
+    }
+    for (const DBModelDevice* device : devices.value()) {
+        const auto hidden = context().countUnreadableLinksTo(*device, DBModelRequest::kind,
+                                                             DBModelRequest::Property::device);
+        if (!hidden || hidden.value() > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Devices::updateDeleteButton() {
@@ -65,8 +84,8 @@ void Devices::addDevice() {
 
 void Devices::deleteDevice() {
     // A Request may have been given this Device since the button was enabled.
-    const DBModelDevice* device = selectedDevice();
+    DBModelDevice* device = selectedDevice();
     if (device != nullptr && !deviceIsReferenced(device->deviceID())) {
-        deleteSelected(&DBModelDevice::deviceID);
+        deleteRecord(device, &DBModelDevice::deviceID);
     }
 }

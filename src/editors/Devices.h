@@ -31,8 +31,8 @@ public:
     void addDevice();
     // Deletes the selected Device unless a Request uses it.
     void deleteDevice();
-    // True while a Request of the context (unsaved ones included) refers to the
-    // Device, and when that cannot be counted.
+    // True while a Request of the context (unsaved ones included) or a stored one
+    // that cannot be read refers to the Device, and when that cannot be counted.
     bool deviceIsReferenced(const QUuid& deviceID);
 
 protected:

@@ -1,5 +1,7 @@
 #include "editors/DragHandle.h"
 
+#include "widgets/AccessibleRole.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedColours.h"
 #include "widgets/Symbols.h"
 
@@ -22,6 +24,8 @@ DragHandle::DragHandle(std::function<QString()> payload, QWidget* parent)
     setCursor(Qt::OpenHandCursor);
     setToolTip(tr("Drag to reorder"));
     setFocusPolicy(Qt::StrongFocus);
+    // A control that takes the focus, not a "filler" that screen readers pass over.
+    AccessibleRole::set(this, QAccessible::Button);
     Symbols::tag(this, QString::fromLatin1(symbolName));
 }
 
@@ -40,10 +44,7 @@ void DragHandle::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QRect(QPoint((width - symbolSize) / 2, (height - symbolSize) / 2), size),
                        symbol);
     if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        FocusRing::paint(painter, rect(), palette().color(QPalette::Highlight), 5);
     }
 }
 

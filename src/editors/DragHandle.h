@@ -12,7 +12,8 @@ class QMimeData;
 // which the row is dragged. The drag carries one plain text, given by
 // `payload` when the drag starts (a member's identifier), and nothing else.
 // It takes the keyboard focus (its row moves it with Alt+Up and Alt+Down)
-// and shows it with a ring; its row names it for screen readers.
+// and shows it with a ring; screen readers hear it as a button, which its
+// row names and describes (the keys that move it).
 class DragHandle final : public QWidget {
     Q_OBJECT
 

@@ -1,8 +1,11 @@
 #include "editors/EntityPicker.h"
 
 #include "model/DBQueryModel.h"
+#include "widgets/ElidedText.h"
 
+#include <QHelpEvent>
 #include <QSignalBlocker>
+#include <QStylePainter>
 
 namespace {
 
@@ -51,4 +54,44 @@ void EntityPicker::showSelected() {
         const QSignalBlocker blocker(this);
         setCurrentIndex(row);
     }
+}
+
+QStyleOptionComboBox EntityPicker::styleOption() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    return option;
+}
+
+QString EntityPicker::shownText() const {
+    const QStyleOptionComboBox option = styleOption();
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The style draws the label a pixel in from either side of the field.
+    return ElidedText::fitted(option.currentText, fontMetrics(), field.width() - 2);
+}
+
+bool EntityPicker::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString whole = styleOption().currentText;
+        ElidedText::answerToolTip(*static_cast<QHelpEvent*>(event), this, rect(), whole,
+                                  shownText() != whole);
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void EntityPicker::paintEvent(QPaintEvent*) {
+    // As the combo box paints itself, with the text cut to the box.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox frame;
+    initStyleOption(&frame);
+    painter.drawComplexControl(QStyle::CC_ComboBox, frame);
+    QStyleOptionComboBox label = styleOption();
+    label.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, label);
 }

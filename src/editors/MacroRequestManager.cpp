@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+#include <functional>
+
 using DBSchemaV1::DBModelMacro;
 using DBSchemaV1::DBModelMacroRequest;
 
@@ -42,24 +44,24 @@ void MacroRequestManager::removeRequest(DBModelMacroRequest& step) {
 
 bool MacroRequestManager::handleDrop(const QStringList& texts, QPointF point, QSizeF rowSize,
                                      const DBModelMacroRequest& target) {
-    return MemberOrder::drop(sortedRequests(), &DBModelMacroRequest::macroRequestID, texts, point,
-                             rowSize, target.macroRequestID());
+    return MemberOrder::drop(texts, point, rowSize, target.macroRequestID(),
+                             std::bind_front(&MacroRequestManager::moveRequest, this));
 }
 
 bool MacroRequestManager::moveRequest(const QString& draggedText, const QUuid& targetID,
                                       bool dropBelow) {
-    return MemberOrder::move(sortedRequests(), &DBModelMacroRequest::macroRequestID, draggedText,
-                             targetID, dropBelow);
+    return showMove(MemberOrder::move(sortedRequests(), &DBModelMacroRequest::macroRequestID,
+                                      draggedText, targetID, dropBelow));
 }
 
 void MacroRequestManager::showAddRequest() {
-    if (!isShowingAddRequest()) {
+    if (sheet() == nullptr) {
         openSheet(AddRequestSheet::forMacro(context(), m_macro, this));
     }
 }
 
 AddRequestSheet* MacroRequestManager::addRequestSheet() const {
-    return static_cast<AddRequestSheet*>(sheet());
+    return qobject_cast<AddRequestSheet*>(sheet());
 }
 
 MacroStepRow* MacroRequestManager::rowOf(const DBModelMacroRequest* step) const {
@@ -73,6 +75,6 @@ QList<DBEntity*> MacroRequestManager::listedMembers() const {
 
 bool MacroRequestManager::moveMember(DBEntity& member, bool up) {
     return MemberOrder::moveOnePlace(sortedRequests(), &DBModelMacroRequest::macroRequestID,
-                                     static_cast<DBModelMacroRequest&>(member).macroRequestID(),
-                                     up);
+                                     static_cast<DBModelMacroRequest&>(member).macroRequestID(), up,
+                                     std::bind_front(&MacroRequestManager::moveRequest, this));
 }

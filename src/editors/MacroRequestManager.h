@@ -35,13 +35,14 @@ public:
     bool handleDrop(const QStringList& texts, QPointF point, QSizeF rowSize,
                     const DBSchemaV1::DBModelMacroRequest& target);
     // Moves the step named by `draggedText` before or after the step
-    // `targetID`; false, changing nothing, when the text names no other step
-    // of this Macro.
+    // `targetID` and shows the new order at once; false, changing nothing,
+    // when the text names no other step of this Macro. Drops and Alt+Up or
+    // Alt+Down in a row move through here.
     bool moveRequest(const QString& draggedText, const QUuid& targetID, bool dropBelow);
 
     QPushButton* addRequestButton() const { return m_addRequest; }
     void showAddRequest();
-    bool isShowingAddRequest() const { return sheet() != nullptr; }
+    bool isShowingAddRequest() const { return addRequestSheet() != nullptr; }
     AddRequestSheet* addRequestSheet() const;
     MacroStepRow* rowOf(const DBSchemaV1::DBModelMacroRequest* step) const;
 

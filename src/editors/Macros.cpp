@@ -34,5 +34,5 @@ void Macros::addMacro() {
 }
 
 void Macros::deleteMacro() {
-    deleteSelected(&DBModelMacro::macroID);
+    deleteRecord(selectedMacro(), &DBModelMacro::macroID);
 }

@@ -2,12 +2,15 @@
 
 #include "editors/AddMemberSheet.h"
 #include "editors/MemberRow.h"
+#include "widgets/AccessibleRole.h"
+#include "widgets/FocusRing.h"
 #include "widgets/StoreFollower.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,14 +30,9 @@ MemberListView::MemberListView(DBModelContext& context, const QString& title,
                                [this, makeRow = std::move(makeRow)](DBEntity& member) {
                                    RecordRow* row = makeRow(member);
                                    if (auto* memberRow = qobject_cast<MemberRow*>(row)) {
-                                       connect(memberRow, &MemberRow::moveRequested, this,
-                                               [this, &member](bool up) {
-                                                   if (moveMember(member, up)) {
-                                                       // At once, so the row tells its
-                                                       // new place while the key is news.
-                                                       refresh();
-                                                   }
-                                               });
+                                       connect(
+                                           memberRow, &MemberRow::moveRequested, this,
+                                           [this, &member](bool up) { moveMember(member, up); });
                                    }
                                    return row;
                                }))
@@ -56,6 +54,21 @@ MemberListView::MemberListView(DBModelContext& context, const QString& title,
     layout->addLayout(m_header);
     layout->addWidget(m_rows);
     layout->addWidget(m_emptyText);
+
+    // Where the focus goes when the last row goes; not a Tab stop of its own.
+    m_rows->keepFocusIn(this);
+    AccessibleRole::set(this, QAccessible::Grouping);
+    setAccessibleName(title);
+}
+
+void MemberListView::paintEvent(QPaintEvent*) {
+    if (hasFocus()) {
+        // Around the rows or the note, under the header's title and buttons.
+        QRect area = rect();
+        area.setTop(m_header->geometry().bottom() + spacing / 2);
+        QPainter painter(this);
+        FocusRing::paint(painter, area, palette().color(QPalette::Highlight), 5);
+    }
 }
 
 bool MemberListView::isShowingEmptyText() const {
@@ -73,6 +86,16 @@ void MemberListView::refresh() {
     }
     m_rows->setVisible(!members.isEmpty());
     m_emptyText->setVisible(members.isEmpty());
+    setAccessibleDescription(members.isEmpty() ? m_emptyText->text() : QString());
+}
+
+bool MemberListView::showMove(bool moved) {
+    if (moved) {
+        // At once, not on the next turn, so the rows tell their new places
+        // while the move is news.
+        refresh();
+    }
+    return moved;
 }
 
 QPushButton* MemberListView::addHeaderButton(const QString& text) {

@@ -20,7 +20,10 @@ class RecordRow;
 // added, moved or removed here or by a cascade, a Request renamed or
 // disabled elsewhere) from the next event-loop turn. Each row knows its
 // place in the list, and Alt+Up or Alt+Down in a row moves its member one
-// place (moveMember), the focus staying where it was.
+// place (moveMember), the focus staying where it was. When the row that has
+// the keyboard focus goes (its remove button), the focus moves to the same
+// control of the next row, else of the previous one, else to the list itself,
+// which shows a ring and reads as its title and, empty, its note.
 class MemberListView : public QWidget {
     Q_OBJECT
 
@@ -49,9 +52,15 @@ protected:
 
     // The members in list order.
     virtual QList<DBEntity*> listedMembers() const = 0;
-    // Moves `member` one place up or down and renumbers the list, as a drop
-    // does; false, changing nothing, at the end of the list.
+    // Moves `member` one place up or down and renumbers the list, through
+    // the list's own move as a drop does; false, changing nothing, at the end
+    // of the list.
     virtual bool moveMember(DBEntity& member, bool up) = 0;
+    // What the list's own move does after a move was made or refused
+    // (`moved`): a move shows at once. Answers `moved`.
+    bool showMove(bool moved);
+
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     DBModelContext& m_context;

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QShortcut>
 
@@ -31,6 +32,13 @@ void setName(QWidget* widget, const QString& text) {
     }
 }
 
+// The keys that move a row one place up (first) or down.
+constexpr std::pair<Qt::Key, bool> moveKeys[] = {{Qt::Key_Up, true}, {Qt::Key_Down, false}};
+
+QKeySequence moveSequence(Qt::Key key) {
+    return QKeySequence(Qt::ALT | key);
+}
+
 } // namespace
 
 MemberRow::MemberRow(DBEntity& member, std::function<QString()> payload, DropHandler onDrop,
@@ -45,8 +53,8 @@ MemberRow::MemberRow(DBEntity& member, std::function<QString()> payload, DropHan
     m_content->setSpacing(spacing);
     m_content->addWidget(m_handle, 0, Qt::AlignVCenter);
 
-    for (const auto& [key, up] : {std::pair{Qt::Key_Up, true}, std::pair{Qt::Key_Down, false}}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+    for (const auto& [key, up] : moveKeys) {
+        auto* shortcut = new QShortcut(moveSequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [this, up = up] { emit moveRequested(up); });
@@ -75,7 +83,12 @@ void MemberRow::updateAccessibleTexts() {
     setName(this, m_name);
     setDescription(this, m_place);
     setName(m_handle, tr("Move %1").arg(m_name));
-    setDescription(m_handle, m_place);
+    // The handle tells how to move the row without a mouse.
+    const QString keys =
+        tr("%1 or %2 moves it")
+            .arg(moveSequence(moveKeys[0].first).toString(QKeySequence::NativeText),
+                 moveSequence(moveKeys[1].first).toString(QKeySequence::NativeText));
+    setDescription(m_handle, m_place.isEmpty() ? keys : m_place + QStringLiteral(". ") + keys);
     // The row's other controls: which member they belong to, and where it is.
     const QString member = m_place.isEmpty() ? m_name : m_name + QStringLiteral(", ") + m_place;
     const auto children = findChildren<QWidget*>();

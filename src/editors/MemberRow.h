@@ -22,8 +22,9 @@ class QMimeData;
 // From the keyboard, Alt+Up and Alt+Down anywhere in the row (the handle
 // takes the focus too) ask for a move by one place (moveRequested). A screen
 // reader hears the row as the member's name and its place in the list
-// ("2 of 5"); the handle is "Move <name>", and every other control of the row
-// names its member and place, so a move is heard where the focus stays.
+// ("2 of 5"); the handle is the button "Move <name>", described by its place
+// and the keys that move it, and every other control of the row names its
+// member and place, so a move is heard where the focus stays.
 class MemberRow : public RecordRow {
     Q_OBJECT
 

@@ -1,8 +1,8 @@
 #include "editors/NameColumn.h"
 
 #include "widgets/DisplayText.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/NamedColours.h"
-#include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
 #include <QLabel>
@@ -11,13 +11,6 @@
 namespace {
 
 constexpr int spacing = 3;
-
-QLabel* plainLabel(QWidget* parent) {
-    QLabel* label = PlainLabel::create({}, parent);
-    // A long name is cut at the row's edge instead of widening the window.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
 
 void setTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -29,9 +22,9 @@ void setTextColour(QLabel* label, const QColor& colour) {
 
 NameColumn::NameColumn(QWidget* parent)
     : QWidget(parent)
-    , m_name(plainLabel(this))
-    , m_caption(plainLabel(this))
-    , m_disabled(plainLabel(this)) {
+    , m_name(new ElidedLabel(this))
+    , m_caption(new ElidedLabel(this))
+    , m_disabled(new ElidedLabel(this)) {
     TextStyles::apply(m_caption, TextStyle::caption);
     TextStyles::makeSecondary(m_caption);
     TextStyles::apply(m_disabled, TextStyle::caption);

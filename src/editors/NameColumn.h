@@ -7,7 +7,9 @@ class QLabel;
 
 // The leading column of a row naming a record: its name, under it a caption
 // in the secondary colour, and under that, only for a disabled record,
-// "Disabled" in orange. Texts come from the store and are shown as plain text.
+// "Disabled" in orange. Texts come from the store and are shown as plain text,
+// each on one line: a long one ends in "…" at the row's edge (ElidedLabel)
+// and shows whole in its tooltip and to a screen reader.
 class NameColumn final : public QWidget {
     Q_OBJECT
 

@@ -9,6 +9,8 @@
 
 #include <QPushButton>
 
+#include <functional>
+
 using DBSchemaV1::DBModelPanel;
 using DBSchemaV1::DBModelPanelItem;
 
@@ -45,13 +47,13 @@ void PanelItemManager::removeItem(DBModelPanelItem& item) {
 
 bool PanelItemManager::handleDrop(const QStringList& texts, QPointF point, QSizeF rowSize,
                                   const DBModelPanelItem& target) {
-    return MemberOrder::drop(sortedItems(), &DBModelPanelItem::panelItemID, texts, point, rowSize,
-                             target.panelItemID());
+    return MemberOrder::drop(texts, point, rowSize, target.panelItemID(),
+                             std::bind_front(&PanelItemManager::moveItem, this));
 }
 
 bool PanelItemManager::moveItem(const QString& draggedText, const QUuid& targetID, bool dropBelow) {
-    return MemberOrder::move(sortedItems(), &DBModelPanelItem::panelItemID, draggedText, targetID,
-                             dropBelow);
+    return showMove(MemberOrder::move(sortedItems(), &DBModelPanelItem::panelItemID, draggedText,
+                                      targetID, dropBelow));
 }
 
 void PanelItemManager::showAddRequest() {
@@ -93,5 +95,6 @@ QList<DBEntity*> PanelItemManager::listedMembers() const {
 
 bool PanelItemManager::moveMember(DBEntity& member, bool up) {
     return MemberOrder::moveOnePlace(sortedItems(), &DBModelPanelItem::panelItemID,
-                                     static_cast<DBModelPanelItem&>(member).panelItemID(), up);
+                                     static_cast<DBModelPanelItem&>(member).panelItemID(), up,
+                                     std::bind_front(&PanelItemManager::moveItem, this));
 }

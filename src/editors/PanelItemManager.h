@@ -31,6 +31,8 @@ public:
     void removeItem(DBSchemaV1::DBModelPanelItem& item);
     bool handleDrop(const QStringList& texts, QPointF point, QSizeF rowSize,
                     const DBSchemaV1::DBModelPanelItem& target);
+    // As the Macro's moveRequest, for an item: drops and Alt+Up or Alt+Down
+    // in a row move through here.
     bool moveItem(const QString& draggedText, const QUuid& targetID, bool dropBelow);
 
     QPushButton* addRequestButton() const { return m_addRequest; }

@@ -40,9 +40,10 @@ protected:
         const QUuid id = (record.get()->*identifier)();
         m_keeper.add(std::move(record), id);
     }
-    // Deletes the selected record, if any.
-    template <class T> void deleteSelected(QUuid (T::*identifier)() const) {
-        if (auto* record = static_cast<T*>(selection())) {
+    // Deletes the record the delete button stands for (the selected one),
+    // if any.
+    template <class T> void deleteRecord(T* record, QUuid (T::*identifier)() const) {
+        if (record != nullptr) {
             m_keeper.remove(record, (record->*identifier)());
         }
     }

@@ -1,6 +1,7 @@
 #include "editors/RecordSidebar.h"
 
 #include "model/DBQueryModel.h"
+#include "widgets/CaptionedRowDelegate.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/TextStyles.h"
 
@@ -51,8 +52,9 @@ RecordSidebar::RecordSidebar(const QString& heading, std::unique_ptr<DBQueryMode
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &RecordSidebar::userSelectionChanged);
 
-    // Rows with room to breathe and to be hit.
-    m_list->setStyleSheet(QStringLiteral("QListView::item { padding: 4px 4px; }"));
+    // Rows drawn as a chooser's: with room to breathe and to be hit, a long
+    // name cut with "…" at the list's edge.
+    m_list->setItemDelegate(new CaptionedRowDelegate(m_list));
 
     m_header = new QHBoxLayout;
     m_header->setContentsMargins(0, 0, 0, 0);

@@ -96,11 +96,6 @@ void addFieldRow(QVBoxLayout* layout, const QString& text, QWidget* field) {
 
 } // namespace
 
-bool RequestRangeView::hasRange(RequestParameterView view) {
-    return std::any_of(configurations.begin(), configurations.end(),
-                       [view](const Configuration& c) { return c.view == view; });
-}
-
 RequestRangeView::RequestRangeView(DBModelRequest& request, RequestParameterView view,
                                    QWidget* parent)
     : QGroupBox(parent)

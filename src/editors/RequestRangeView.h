@@ -35,8 +35,6 @@ public:
     RequestRangeView(DBSchemaV1::DBModelRequest& request, RequestParameterView view,
                      QWidget* parent = nullptr);
 
-    static bool hasRange(RequestParameterView view);
-
     // The view's per-request maximum of the quantity.
     int maximum() const;
 

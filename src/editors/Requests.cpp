@@ -34,5 +34,5 @@ void Requests::addRequest() {
 }
 
 void Requests::deleteRequest() {
-    deleteSelected(&DBModelRequest::requestID);
+    deleteRecord(selectedRequest(), &DBModelRequest::requestID);
 }

@@ -1,5 +1,7 @@
 #include "editors/ToggleMatrixModel.h"
 
+#include "widgets/CellGridAccessible.h"
+
 #include <algorithm>
 
 ToggleMatrixModel::ToggleMatrixModel(MatrixBinding<bool> values, int columnCount, QObject* parent)
@@ -31,8 +33,10 @@ QVariant ToggleMatrixModel::data(const QModelIndex& index, int role) const {
     const int element = m_startingLabel + cell;
     switch (role) {
     case AddressRole:
-    case Qt::DisplayRole: // what screen readers read, with the checked state
+    case Qt::DisplayRole:
         return addressText(element);
+    case Qt::AccessibleTextRole:
+        return CellGridAccessible::stateText(addressText(element), m_values.value(element));
     case Qt::CheckStateRole:
         return m_values.value(element) ? Qt::Checked : Qt::Unchecked;
     default:
@@ -47,7 +51,7 @@ bool ToggleMatrixModel::setData(const QModelIndex& index, const QVariant& value,
     }
     const bool on = value.value<Qt::CheckState>() == Qt::Checked;
     m_values.setValue(m_startingLabel + cell, on);
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit dataChanged(index, index, {Qt::CheckStateRole, Qt::AccessibleTextRole});
     return true;
 }
 

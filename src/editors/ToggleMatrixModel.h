@@ -8,7 +8,8 @@
 
 // The cells of the coil matrix as a table model: cell i sits at row
 // i / columns, column i % columns, shows the address start + i and edits
-// element start + i of the bound values. Cells are computed on each read, so
+// element start + i of the bound values; its accessible text adds the state
+// ("0x0100 on"). Cells are computed on each read, so
 // a new start address re-binds every cell at once. Cells past the last
 // (in the last row) are empty and take nothing.
 class ToggleMatrixModel final : public QAbstractTableModel {

@@ -3,6 +3,7 @@
 #include "fields/HexadecimalTextField.h"
 #include "widgets/TextStyles.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -42,6 +43,15 @@ ValueMatrixView::ValueMatrixView(MatrixBinding<std::uint16_t> values, const Matr
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The fields take the keyboard, not the area around them: Tab goes from
+    // the control before straight to the first cell. A cell the focus reaches
+    // is scrolled into view, also when Tab comes from outside the area.
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && m_grid->isAncestorOf(now)) {
+            ensureWidgetVisible(now);
+        }
+    });
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     m_grid->setAutoFillBackground(false);

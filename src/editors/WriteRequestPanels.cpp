@@ -34,5 +34,5 @@ void WriteRequestPanels::addPanel() {
 }
 
 void WriteRequestPanels::deletePanel() {
-    deleteSelected(&DBModelPanel::panelID);
+    deleteRecord(selectedPanel(), &DBModelPanel::panelID);
 }

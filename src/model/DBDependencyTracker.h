@@ -56,8 +56,6 @@ private:
     };
 
     std::optional<Path> resolve(DBEntityKind root, const QByteArray& path) const;
-    QList<DBEntity*> walkBack(DBModelContext& context, DBEntity* object, const Path& path,
-                              int depth) const;
 
     bool m_declared = false;
     std::vector<Path> m_paths;

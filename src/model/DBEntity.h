@@ -105,6 +105,7 @@ protected:
 private:
     friend class DBModelContext;
     friend class DBDependencyTracker;
+    friend class DBSavePlan;
     friend struct DBStoreMapping;
 
     struct ToOneSlot {

@@ -33,6 +33,9 @@ struct DBError {
         constraintViolation,
         // The container was closed.
         closed,
+        // The row a change was to be written to is no longer in the store: another
+        // program deleted it.
+        rowGone,
     };
 
     Kind kind = Kind::ioError;

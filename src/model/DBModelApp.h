@@ -17,20 +17,20 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* appSettingsID = "appSettingsID";
-        static constexpr const char* waitOnModbusDeviceBusy = "waitOnModbusDeviceBusy";
-        static constexpr const char* logging = "logging";
-        static constexpr const char* logname = "logname";
-        static constexpr const char* logLevel = "logLevel";
-        static constexpr const char* logMaxFileSize = "logMaxFileSize";
-        static constexpr const char* logRotationCount = "logRotationCount";
-        static constexpr const char* logURL = "logURL";
-        static constexpr const char* sqlDBPath = "sqlDBPath";
-        static constexpr const char* sqlLiteCmd = "sqlLiteCmd";
-        static constexpr const char* firstLaunch = "firstLaunch";
-        static constexpr const char* serverEnabled = "serverEnabled";
-        static constexpr const char* serverEndpoint = "serverEndpoint";
-        static constexpr const char* serverUDPPort = "serverUDPPort";
+        static constexpr char appSettingsID[] = "appSettingsID";
+        static constexpr char waitOnModbusDeviceBusy[] = "waitOnModbusDeviceBusy";
+        static constexpr char logging[] = "logging";
+        static constexpr char logname[] = "logname";
+        static constexpr char logLevel[] = "logLevel";
+        static constexpr char logMaxFileSize[] = "logMaxFileSize";
+        static constexpr char logRotationCount[] = "logRotationCount";
+        static constexpr char logURL[] = "logURL";
+        static constexpr char sqlDBPath[] = "sqlDBPath";
+        static constexpr char sqlLiteCmd[] = "sqlLiteCmd";
+        static constexpr char firstLaunch[] = "firstLaunch";
+        static constexpr char serverEnabled[] = "serverEnabled";
+        static constexpr char serverEndpoint[] = "serverEndpoint";
+        static constexpr char serverUDPPort[] = "serverUDPPort";
         static constexpr const char* all[] = {
             appSettingsID,  waitOnModbusDeviceBusy, logging,        logname,      logLevel,
             logMaxFileSize, logRotationCount,       logURL,         sqlDBPath,    sqlLiteCmd,

@@ -1,6 +1,7 @@
 #include "model/DBModelContext.h"
 
 #include "model/DBModelContainer.h"
+#include "model/DBSavePlan.h"
 #include "model/DBSchemaV1.h"
 #include "model/DBStore.h"
 #include "model/DBStoreMapping.h"
@@ -78,6 +79,26 @@ DBError DBModelContext::readFailed(const QSqlError& sqlError) {
         m_container->problems().reportReadFailure(error);
     }
     return error;
+}
+
+DBResult<QSqlQuery> DBModelContext::read(const QString& sql, const QVariantList& values) {
+    std::optional<DBError> closed;
+    DBStore* store = openStore(&closed);
+    if (store == nullptr) {
+        return *closed;
+    }
+    QSqlQuery q(store->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        return readFailed(q.lastError());
+    }
+    for (qsizetype n = 0; n < values.size(); ++n) {
+        q.bindValue(static_cast<int>(n), values.at(n));
+    }
+    if (!q.exec()) {
+        return readFailed(q.lastError());
+    }
+    return q;
 }
 
 void DBModelContext::syncGeneration() {
@@ -180,7 +201,12 @@ void DBModelContext::deleteRecursive(DBEntity* object) {
 }
 
 void DBModelContext::entityWritten(DBEntity* object, const char* property) {
-    const int bit = DBStoreMapping::columnBit(object->m_kind, property);
+    // A cell or a field being edited writes one property again and again.
+    if (property != m_lastWritten.property || object->m_kind != m_lastWritten.kind) {
+        m_lastWritten = {property, object->m_kind,
+                         DBStoreMapping::columnBit(object->m_kind, property)};
+    }
+    const int bit = m_lastWritten.bit;
     object->m_changedColumns |= bit < 0 ? DBStoreMapping::allColumns : (quint64(1) << bit);
     if (!object->m_changed) {
         object->m_changed = true;
@@ -294,27 +320,16 @@ QList<DBEntity*> DBModelContext::toManyMembers(const QList<const DBEntity*>& own
 
 DBResult<QList<DBEntity*>>
 DBModelContext::materialize(DBEntityKind kind, const QString& whereColumn, qint64 whereRow) {
-    std::optional<DBError> closed;
-    DBStore* store = openStore(&closed);
-    if (store == nullptr) {
-        return *closed;
-    }
-    QSqlQuery q(store->database());
-    q.setForwardOnly(true);
     QString sql = DBStoreMapping::selectSql(kind);
     if (!whereColumn.isEmpty()) {
         sql += QStringLiteral(" WHERE %1 = ?").arg(whereColumn);
     }
     sql += QStringLiteral(" ORDER BY \"pk\"");
-    if (!q.prepare(sql)) {
-        return readFailed(q.lastError());
+    auto read = this->read(sql, whereColumn.isEmpty() ? QVariantList() : QVariantList{whereRow});
+    if (!read) {
+        return read.error();
     }
-    if (!whereColumn.isEmpty()) {
-        q.addBindValue(whereRow);
-    }
-    if (!q.exec()) {
-        return readFailed(q.lastError());
-    }
+    QSqlQuery& q = read.value();
     Registry& reg = m_registry[static_cast<size_t>(kind)];
     QList<DBEntity*> out;
     bool loadedNew = false;
@@ -371,6 +386,44 @@ DBStatus DBModelContext::ensureAllLoaded(DBEntityKind kind) {
     return dbSuccess();
 }
 
+DBResult<qsizetype> DBModelContext::countUnreadableLinksTo(const DBEntity& target,
+                                                           DBEntityKind kind, const char* link) {
+    const int slot = DBStoreMapping::columnBit(kind, link);
+    const DBEntityInfo& info = DBStoreMapping::info(kind);
+    if (slot < 0 || slot >= static_cast<int>(info.toOne.size()) ||
+        info.toOne[static_cast<size_t>(slot)].target != target.m_kind) {
+        qWarning("DBModelContext: %s is no link to that entity", link);
+        return qsizetype(0);
+    }
+    if (target.m_row <= 0) {
+        return qsizetype(0);
+    }
+    // Every row that can be read is then in memory: a row the store holds and
+    // memory does not is one that cannot be read.
+    if (DBStatus loaded = ensureAllLoaded(kind); !loaded) {
+        return loaded.error();
+    }
+    auto read = this->read(
+        QStringLiteral("SELECT \"pk\" FROM \"%1\" WHERE %2 = ?")
+            .arg(info.table, DBStoreMapping::toOneColumn(info.toOne[static_cast<size_t>(slot)])),
+        {target.m_row});
+    if (!read) {
+        return read.error();
+    }
+    QSqlQuery& q = read.value();
+    const Registry& reg = m_registry[static_cast<size_t>(kind)];
+    qsizetype count = 0;
+    while (q.next()) {
+        if (!reg.byRow.contains(q.value(0).toLongLong())) {
+            ++count;
+        }
+    }
+    if (q.lastError().isValid()) {
+        return readFailed(q.lastError());
+    }
+    return count;
+}
+
 DBResult<QList<DBEntity*>>
 DBModelContext::fetchEntities(DBEntityKind kind, const EntityPredicate& predicate,
                               const std::vector<EntityComparator>& sortBy,
@@ -404,40 +457,7 @@ DBModelContext::fetchEntities(DBEntityKind kind, const EntityPredicate& predicat
     return out;
 }
 
-std::optional<DBError>
-DBModelContext::linkProblem(DBEntity* object, quint64 links,
-                            const QHash<const DBEntity*, qint64>& newRows) const {
-    const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
-    for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
-        if ((links & (quint64(1) << slot)) == 0) {
-            continue;
-        }
-        const DBToOneInfo& link = info.toOne[slot];
-        const DBEntity::ToOneSlot& s = object->m_toOne[slot];
-        const QLatin1StringView word(DBSchemaV1::entityWord(link.target));
-        // An unresolved link keeps the row it was read with.
-        if (!s.resolved) {
-            continue;
-        }
-        DBEntity* target = s.target;
-        QString why;
-        if (target == nullptr) {
-            if (link.required) {
-                why = QStringLiteral("its %1 is missing").arg(word);
-            }
-        } else if (target->m_context != this || target->m_deleted) {
-            why = QStringLiteral("its %1 was deleted").arg(word);
-        } else if (target->m_row < 0 && !newRows.contains(target)) {
-            why = QStringLiteral("its %1 could not be saved").arg(word);
-        }
-        if (!why.isEmpty()) {
-            return DBError{DBError::Kind::validationFailed, why};
-        }
-    }
-    return std::nullopt;
-}
-
-DBStatus DBModelContext::save() {
+DBStatus DBModelContext::save(std::chrono::milliseconds lockWait) {
     std::optional<DBError> closed;
     DBStore* store = openStore(&closed);
     if (store == nullptr) {
@@ -451,249 +471,18 @@ DBStatus DBModelContext::save() {
                        QStringLiteral("Saving is not allowed in this store configuration.")};
     }
 
-    QList<DBEntity*> deletes;
-    std::array<QList<DBEntity*>, dbEntityKindCount> inserts;
-    QList<DBEntity*> updates;
-    for (DBEntity* object : std::as_const(m_pending)) {
-        if (object->m_deleted) {
-            if (object->m_row > 0) {
-                deletes.append(object);
-            }
-        } else if (object->m_row < 0) {
-            inserts[static_cast<size_t>(object->m_kind)].append(object);
-        } else {
-            updates.append(object);
-        }
-    }
-
-    DBSaveFailures failures;
-    QSet<const DBEntity*> failed;
-    auto fail = [&](DBEntity* object, DBError error) {
-        failures.append({object, std::move(error)});
-        failed.insert(object);
-    };
-    auto finishFailed = [&]() -> DBStatus {
-        emit saveFailed(failures);
-        const DBError& first = failures.first().error;
-        if (failures.size() == 1) {
-            return first;
-        }
-        return DBError{first.kind, QStringLiteral("%1 changes could not be saved; the first: %2")
-                                       .arg(failures.size())
-                                       .arg(first.description)};
-    };
-    // The whole transaction failed: nothing is stored, every change stays pending.
-    auto failAll = [&](const DBError& error) -> DBStatus {
-        failures.clear();
-        for (DBEntity* object : std::as_const(m_pending)) {
-            if (!object->m_deleted || object->m_row > 0) {
-                failures.append({object, error});
-            }
-        }
-        if (failures.isEmpty()) {
-            return error;
-        }
-        return finishFailed();
-    };
-
-    QSqlDatabase& db = store->database();
-    QSqlQuery q(db);
-    QSqlQuery savepoint(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return failAll(DBStore::classify(q.lastError(), QStringLiteral("Cannot begin saving")));
-    }
-    // Each object is written under a savepoint of its own, so one that the store
-    // refuses (a rule of the store) is taken back alone and the others are still
-    // stored. Any other failure (busy, I/O, a full disk) ends the whole save:
-    // SQLite may have rolled the transaction back already.
-    std::optional<DBError> abort;
-    qint64 lastInsertRow = 0;
-    // A statement that cannot be prepared fails with its own reason (a column
-    // the store lacks), not with the vaguer one of executing it unprepared.
-    auto writeOne = [&](DBEntity* object, const QString& what, const QString& sql,
-                        const std::function<void()>& bind) -> bool {
-        savepoint.exec(QStringLiteral("SAVEPOINT \"object\""));
-        const bool prepared = q.prepare(sql);
-        if (prepared) {
-            bind();
-        }
-        if (prepared && q.exec()) {
-            lastInsertRow = q.lastInsertId().toLongLong();
-            q.finish();
-            savepoint.exec(QStringLiteral("RELEASE \"object\""));
-            return true;
-        }
-        DBError error = DBStore::classify(q.lastError(), what);
-        q.finish();
-        if (error.kind == DBError::Kind::constraintViolation && store->inTransaction() &&
-            savepoint.exec(QStringLiteral("ROLLBACK TO \"object\"")) &&
-            savepoint.exec(QStringLiteral("RELEASE \"object\""))) {
-            fail(object, std::move(error));
-        } else {
-            abort = std::move(error);
-        }
-        return false;
-    };
-    auto rollBack = [&]() -> DBStatus {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return failAll(*abort);
-    };
-    QHash<const DBEntity*, qint64> newRows;
-    auto bindLink = [&](const DBEntity* object, size_t slot) {
-        const DBEntity::ToOneSlot& s = object->m_toOne[slot];
-        const DBEntity* target = s.resolved ? s.target : nullptr;
-        qint64 row = s.resolved ? 0 : s.storedRow;
-        if (target != nullptr) {
-            row = target->m_row > 0 ? target->m_row : newRows.value(target, 0);
-        }
-        q.addBindValue(row > 0 ? QVariant(row) : QVariant(QMetaType::fromType<qlonglong>()));
-    };
-
-    // The schema's order inserts every target before the objects that refer to it.
-    for (DBEntityKind kind : DBSchemaV1::models) {
-        const auto& list = inserts[static_cast<size_t>(kind)];
-        if (list.isEmpty()) {
-            continue;
-        }
-        const DBEntityInfo& info = DBStoreMapping::info(kind);
-        const QString sql = DBStoreMapping::insertSql(kind);
-        const QString what = QStringLiteral("Cannot store the new %1")
-                                 .arg(QLatin1StringView(DBSchemaV1::entityWord(kind)));
-        for (DBEntity* object : list) {
-            if (auto problem = linkProblem(object, DBStoreMapping::allColumns, newRows)) {
-                fail(object, *problem);
-                continue;
-            }
-            const bool stored = writeOne(object, what, sql, [&] {
-                for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
-                    bindLink(object, slot);
-                }
-                for (const auto& f : info.fields) {
-                    q.addBindValue(f.get(*object));
-                }
-            });
-            if (abort) {
-                return rollBack();
-            }
-            if (stored) {
-                newRows.insert(object, lastInsertRow);
-            }
-        }
-    }
-    QList<DBEntity*> updated;
-    for (DBEntity* object : std::as_const(updates)) {
-        const quint64 columns = object->m_changedColumns;
-        if (columns == 0) {
-            updated.append(object);
-            continue;
-        }
-        if (auto problem = linkProblem(object, columns, newRows)) {
-            fail(object, *problem);
-            continue;
-        }
-        const DBEntityInfo& info = DBStoreMapping::info(object->m_kind);
-        const bool stored =
-            writeOne(object,
-                     QStringLiteral("Cannot store the change to the %1")
-                         .arg(QLatin1StringView(DBSchemaV1::entityWord(object->m_kind))),
-                     DBStoreMapping::updateSql(object->m_kind, columns), [&] {
-                         for (size_t slot = 0; slot < info.toOne.size(); ++slot) {
-                             if (columns & (quint64(1) << slot)) {
-                                 bindLink(object, slot);
-                             }
-                         }
-                         for (size_t n = 0; n < info.fields.size(); ++n) {
-                             if (columns & (quint64(1) << (DBStoreMapping::toOneBits + n))) {
-                                 q.addBindValue(info.fields[n].get(*object));
-                             }
-                         }
-                         q.addBindValue(object->m_row);
-                     });
-        if (abort) {
-            return rollBack();
-        }
-        if (stored) {
-            updated.append(object);
-        }
-    }
-    // Deletes come last: the store's own cascades follow the stored references, so
-    // an object moved away from a deleted one in this save must be stored with its
-    // new reference first, or the cascade would take it along.
-    QList<DBEntity*> deleted;
-    for (DBEntity* object : std::as_const(deletes)) {
-        const bool stored =
-            writeOne(object,
-                     QStringLiteral("Cannot delete the %1")
-                         .arg(QLatin1StringView(DBSchemaV1::entityWord(object->m_kind))),
-                     QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?")
-                         .arg(DBStoreMapping::info(object->m_kind).table),
-                     [&] { q.addBindValue(object->m_row); });
-        if (abort) {
-            return rollBack();
-        }
-        if (stored) {
-            deleted.append(object);
-        }
-    }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        const DBError error =
-            DBStore::classify(q.lastError(), QStringLiteral("Cannot commit the save"));
-        q.finish();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return failAll(error);
-    }
-    q.finish();
-
-    // Stored: the objects take their rows and lose their pending state; what
-    // failed stays pending, with its changed columns, for the next save.
-    const bool wasCurrent = store->generation() == m_knownGeneration;
-    for (auto it = newRows.cbegin(); it != newRows.cend(); ++it) {
-        DBEntity* object = const_cast<DBEntity*>(it.key());
-        object->m_row = it.value();
-        m_registry[static_cast<size_t>(object->m_kind)].byRow.insert(object->m_row, object);
-    }
-    for (DBEntity* object : std::as_const(deleted)) {
-        m_registry[static_cast<size_t>(object->m_kind)].byRow.remove(object->m_row);
-    }
-    QList<DBEntity*> stillPending;
-    for (DBEntity* object : std::as_const(m_pending)) {
-        if (failed.contains(object)) {
-            stillPending.append(object);
-            continue;
-        }
-        object->m_changed = false;
-        object->m_changedColumns = 0;
-        if (object->m_deleted) {
-            auto& objects = m_registry[static_cast<size_t>(object->m_kind)].objects;
-            objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
-        }
-    }
-    m_pending = stillPending;
-    const bool wroteSomething = !newRows.isEmpty() || !updated.isEmpty() || !deleted.isEmpty();
-    if (wroteSomething) {
-        store->bumpGeneration();
-        if (wasCurrent) {
-            // Nothing new to read: this save is the only change since.
-            m_knownGeneration = store->generation();
-            for (Registry& reg : m_registry) {
-                if (reg.loadedGeneration == store->generation() - 1) {
-                    reg.loadedGeneration = m_knownGeneration;
-                }
-            }
-        }
-    }
-    if (failures.isEmpty()) {
+    const DBSavePlan::Outcome outcome = DBSavePlan(*this, *store).write(lockWait);
+    if (outcome.failures.isEmpty()) {
         m_autosaveTimer.stop();
     }
-
-    SavedRows rows;
-    for (DBEntity* object : std::as_const(updated)) {
-        rows.updated.append(object->persistentId());
-    }
-    for (DBEntity* object : std::as_const(deleted)) {
-        rows.deleted.append(object->persistentId());
-    }
-    if (wroteSomething && m_container) {
+    if (outcome.wroteSomething && m_container) {
+        SavedRows rows;
+        for (const DBEntity* object : outcome.updated) {
+            rows.updated.append(object->persistentId());
+        }
+        for (const DBEntity* object : outcome.deleted) {
+            rows.deleted.append(object->persistentId());
+        }
         const QList<QPointer<DBModelContext>> others = m_container->m_contexts;
         for (const QPointer<DBModelContext>& other : others) {
             if (other && other != this) {
@@ -701,11 +490,21 @@ DBStatus DBModelContext::save() {
             }
         }
     }
-    if (!failures.isEmpty()) {
-        return finishFailed();
+    if (outcome.failures.isEmpty()) {
+        if (outcome.transactionError) {
+            return *outcome.transactionError;
+        }
+        emit saved();
+        return dbSuccess();
     }
-    emit saved();
-    return dbSuccess();
+    emit saveFailed(outcome.failures);
+    const DBError& first = outcome.failures.first().error;
+    if (outcome.failures.size() == 1) {
+        return first;
+    }
+    return DBError{first.kind, QStringLiteral("%1 changes could not be saved; the first: %2")
+                                   .arg(outcome.failures.size())
+                                   .arg(first.description)};
 }
 
 void DBModelContext::mergeSavedRows(const SavedRows& rows) {
@@ -738,20 +537,13 @@ void DBModelContext::mergeSavedRows(const SavedRows& rows) {
 
 void DBModelContext::reloadObject(DBEntity* object) {
     auto loaded = [&]() -> DBResult<std::unique_ptr<DBEntity>> {
-        std::optional<DBError> closed;
-        DBStore* store = openStore(&closed);
-        if (store == nullptr) {
-            return *closed;
+        auto read = this->read(DBStoreMapping::selectSql(object->m_kind) +
+                                   QStringLiteral(" WHERE \"pk\" = ?"),
+                               {object->m_row});
+        if (!read) {
+            return read.error();
         }
-        QSqlQuery q(store->database());
-        if (!q.prepare(DBStoreMapping::selectSql(object->m_kind) +
-                       QStringLiteral(" WHERE \"pk\" = ?"))) {
-            return readFailed(q.lastError());
-        }
-        q.addBindValue(object->m_row);
-        if (!q.exec()) {
-            return readFailed(q.lastError());
-        }
+        QSqlQuery& q = read.value();
         if (!q.next()) {
             return std::unique_ptr<DBEntity>();
         }

@@ -32,12 +32,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
 class DBModelContainer;
 class DBStore;
 
@@ -70,7 +72,11 @@ public:
     // the store refuses) stays pending while the others are stored; a failure of
     // the whole transaction (a busy or unwritable store) keeps every change
     // pending. Fails when anything stays pending, after saveFailed().
-    DBStatus save();
+    //
+    // Another program's write lock is waited for `lockWait` at the most: by
+    // default not at all, so that a window never stops answering while another
+    // program holds the store (the change stays pending and is tried again).
+    DBStatus save(std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     bool hasChanges() const;
 
     template <class T> DBResult<QList<T*>> fetch(const DBFetchDescriptor<T>& descriptor = {}) {
@@ -94,6 +100,12 @@ public:
         }
         return all.value().size();
     }
+
+    // The rows of `kind` in the store whose link `link` names `target` but that
+    // no fetch lists, because they cannot be read. Deleting `target` would take
+    // them along all the same (the store's cascade).
+    DBResult<qsizetype> countUnreadableLinksTo(const DBEntity& target, DBEntityKind kind,
+                                               const char* link);
 
     // Type-erased form of fetch, for live queries.
     using EntityPredicate = std::function<bool(const DBEntity&)>;
@@ -130,6 +142,7 @@ private:
     friend class DBModelContainer;
     friend class DBEntity;
     friend class DBDependencyTracker;
+    friend class DBSavePlan;
 
     DBModelContext(DBModelContainer* container, bool autosave, int autosaveDelayMs);
 
@@ -173,17 +186,15 @@ private:
     void mergeSavedRows(const SavedRows& rows);
     void reloadObject(DBEntity* object);
     DBStore* openStore(std::optional<DBError>* error = nullptr);
+    // Prepares and runs a read of the store, `values` bound in order; a
+    // failure is reported (readFailed) and returned.
+    DBResult<QSqlQuery> read(const QString& sql, const QVariantList& values);
     // Tells the container of a row or a link this context cannot use.
     void reportProblem(const DBRowProblem& problem);
     // A read of the store failed: tells the container (whose report reaches the
     // log and the windows, also for the reads behind a relationship getter that
     // cannot return a failure) and returns the failure for the caller.
     DBError readFailed(const QSqlError& sqlError);
-    // Why the object's links in `links` (bits of DBStoreMapping::columnBit) cannot
-    // be stored now; `newRows` holds the objects this save has inserted so far.
-    std::optional<DBError> linkProblem(DBEntity* object, quint64 links,
-                                       const QHash<const DBEntity*, qint64>& newRows) const;
-
     struct Registry {
         std::vector<DBEntity*> objects; // live and pending-delete objects, in load order
                                         // (ascending DBEntity::loadOrder())
@@ -203,6 +214,12 @@ private:
     // never read again, never written.
     QSet<DBPersistentId> m_unusableRows;
     QList<DBEntity*> m_pending; // objects with unsaved changes, in order of first change
+    // The column of the property written last (DBStoreMapping::columnBit).
+    struct LastWritten {
+        const char* property = nullptr;
+        DBEntityKind kind = DBEntityKind::app;
+        int bit = -1;
+    } m_lastWritten;
     bool m_autosave = false;
     int m_autosaveDelayMs = 1000;
     QTimer m_autosaveTimer;

@@ -20,12 +20,12 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* requests = "requests";
-        static constexpr const char* deviceID = "deviceID";
-        static constexpr const char* name = "name";
-        static constexpr const char* modBusEndpoint = "modBusEndpoint";
-        static constexpr const char* modBusTCPPort = "modBusTCPPort";
-        static constexpr const char* modBusTCPUnit = "modBusTCPUnit";
+        static constexpr char requests[] = "requests";
+        static constexpr char deviceID[] = "deviceID";
+        static constexpr char name[] = "name";
+        static constexpr char modBusEndpoint[] = "modBusEndpoint";
+        static constexpr char modBusTCPPort[] = "modBusTCPPort";
+        static constexpr char modBusTCPUnit[] = "modBusTCPUnit";
         static constexpr const char* all[] = {requests,       deviceID,      name,
                                               modBusEndpoint, modBusTCPPort, modBusTCPUnit};
     };

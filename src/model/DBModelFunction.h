@@ -20,15 +20,15 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* requests = "requests";
-        static constexpr const char* functionID = "functionID";
-        static constexpr const char* modBusQuillonSupported = "modBusQuillonSupported";
-        static constexpr const char* userEditable = "userEditable";
-        static constexpr const char* name = "name";
-        static constexpr const char* modBusFunctionValue = "modBusFunctionValue";
-        static constexpr const char* requestType = "requestType";
-        static constexpr const char* descriptionText = "descriptionText";
-        static constexpr const char* usageDescription = "usageDescription";
+        static constexpr char requests[] = "requests";
+        static constexpr char functionID[] = "functionID";
+        static constexpr char modBusQuillonSupported[] = "modBusQuillonSupported";
+        static constexpr char userEditable[] = "userEditable";
+        static constexpr char name[] = "name";
+        static constexpr char modBusFunctionValue[] = "modBusFunctionValue";
+        static constexpr char requestType[] = "requestType";
+        static constexpr char descriptionText[] = "descriptionText";
+        static constexpr char usageDescription[] = "usageDescription";
         static constexpr const char* all[] = {requests,
                                               functionID,
                                               modBusQuillonSupported,

@@ -19,13 +19,13 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* macrosRequests = "macrosRequests";
-        static constexpr const char* panelItems = "panelItems";
-        static constexpr const char* macroID = "macroID";
-        static constexpr const char* name = "name";
-        static constexpr const char* shortName = "shortName";
-        static constexpr const char* descriptiveText = "descriptiveText";
-        static constexpr const char* enabled = "enabled";
+        static constexpr char macrosRequests[] = "macrosRequests";
+        static constexpr char panelItems[] = "panelItems";
+        static constexpr char macroID[] = "macroID";
+        static constexpr char name[] = "name";
+        static constexpr char shortName[] = "shortName";
+        static constexpr char descriptiveText[] = "descriptiveText";
+        static constexpr char enabled[] = "enabled";
         static constexpr const char* all[] = {macrosRequests, panelItems,      macroID, name,
                                               shortName,      descriptiveText, enabled};
     };

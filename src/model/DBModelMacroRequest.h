@@ -19,11 +19,11 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* macro = "macro";
-        static constexpr const char* request = "request";
-        static constexpr const char* macroRequestID = "macroRequestID";
-        static constexpr const char* delayPeriod = "delayPeriod";
-        static constexpr const char* sequence = "sequence";
+        static constexpr char macro[] = "macro";
+        static constexpr char request[] = "request";
+        static constexpr char macroRequestID[] = "macroRequestID";
+        static constexpr char delayPeriod[] = "delayPeriod";
+        static constexpr char sequence[] = "sequence";
         static constexpr const char* all[] = {macro, request, macroRequestID, delayPeriod,
                                               sequence};
     };

@@ -18,10 +18,10 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* items = "items";
-        static constexpr const char* panelID = "panelID";
-        static constexpr const char* name = "name";
-        static constexpr const char* enabled = "enabled";
+        static constexpr char items[] = "items";
+        static constexpr char panelID[] = "panelID";
+        static constexpr char name[] = "name";
+        static constexpr char enabled[] = "enabled";
         static constexpr const char* all[] = {items, panelID, name, enabled};
     };
 

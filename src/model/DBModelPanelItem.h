@@ -20,11 +20,11 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* panel = "panel";
-        static constexpr const char* request = "request";
-        static constexpr const char* macro = "macro";
-        static constexpr const char* panelItemID = "panelItemID";
-        static constexpr const char* sequence = "sequence";
+        static constexpr char panel[] = "panel";
+        static constexpr char request[] = "request";
+        static constexpr char macro[] = "macro";
+        static constexpr char panelItemID[] = "panelItemID";
+        static constexpr char sequence[] = "sequence";
         static constexpr const char* all[] = {panel, request, macro, panelItemID, sequence};
     };
 

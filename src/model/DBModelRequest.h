@@ -23,29 +23,29 @@ public:
     // The names of its properties, as change notices, the store's columns and
     // declared query paths spell them. Views follow these, never a literal.
     struct Property {
-        static constexpr const char* device = "device";
-        static constexpr const char* function = "function";
-        static constexpr const char* macrosRequests = "macrosRequests";
-        static constexpr const char* panelItems = "panelItems";
-        static constexpr const char* requestID = "requestID";
-        static constexpr const char* enabled = "enabled";
-        static constexpr const char* shortName = "shortName";
-        static constexpr const char* name = "name";
-        static constexpr const char* automaticRefreshEnabled = "automaticRefreshEnabled";
-        static constexpr const char* readRefreshIntervalSeconds = "readRefreshIntervalSeconds";
-        static constexpr const char* modBusAddress = "modBusAddress";
-        static constexpr const char* modBusCoilState = "modBusCoilState";
-        static constexpr const char* modBusRegisterAddress = "modBusRegisterAddress";
-        static constexpr const char* modBusRegisterValue = "modBusRegisterValue";
-        static constexpr const char* modBusStartAddress = "modBusStartAddress";
-        static constexpr const char* modBusCoilQuantity = "modBusCoilQuantity";
-        static constexpr const char* modBusCoilStates = "modBusCoilStates";
-        static constexpr const char* modBusRegisterStartAddress = "modBusRegisterStartAddress";
-        static constexpr const char* modBusRegisterQuantity = "modBusRegisterQuantity";
-        static constexpr const char* modBusRegisterValues = "modBusRegisterValues";
-        static constexpr const char* modBusMEIType = "modBusMEIType";
-        static constexpr const char* modBusReadDeviceIDCode = "modBusReadDeviceIDCode";
-        static constexpr const char* modBusObjectID = "modBusObjectID";
+        static constexpr char device[] = "device";
+        static constexpr char function[] = "function";
+        static constexpr char macrosRequests[] = "macrosRequests";
+        static constexpr char panelItems[] = "panelItems";
+        static constexpr char requestID[] = "requestID";
+        static constexpr char enabled[] = "enabled";
+        static constexpr char shortName[] = "shortName";
+        static constexpr char name[] = "name";
+        static constexpr char automaticRefreshEnabled[] = "automaticRefreshEnabled";
+        static constexpr char readRefreshIntervalSeconds[] = "readRefreshIntervalSeconds";
+        static constexpr char modBusAddress[] = "modBusAddress";
+        static constexpr char modBusCoilState[] = "modBusCoilState";
+        static constexpr char modBusRegisterAddress[] = "modBusRegisterAddress";
+        static constexpr char modBusRegisterValue[] = "modBusRegisterValue";
+        static constexpr char modBusStartAddress[] = "modBusStartAddress";
+        static constexpr char modBusCoilQuantity[] = "modBusCoilQuantity";
+        static constexpr char modBusCoilStates[] = "modBusCoilStates";
+        static constexpr char modBusRegisterStartAddress[] = "modBusRegisterStartAddress";
+        static constexpr char modBusRegisterQuantity[] = "modBusRegisterQuantity";
+        static constexpr char modBusRegisterValues[] = "modBusRegisterValues";
+        static constexpr char modBusMEIType[] = "modBusMEIType";
+        static constexpr char modBusReadDeviceIDCode[] = "modBusReadDeviceIDCode";
+        static constexpr char modBusObjectID[] = "modBusObjectID";
         static constexpr const char* all[] = {device,
                                               function,
                                               macrosRequests,

@@ -82,6 +82,8 @@ DBStore::~DBStore() {
 }
 
 void DBStore::close() {
+    // Prepared statements keep the connection in use.
+    m_statements.clear();
     if (m_db.isValid()) {
         m_db.close();
     }
@@ -137,6 +139,8 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
         return error;
     }
     store->m_open = true;
+    store->m_readLockWait =
+        std::chrono::milliseconds(std::max(0, configuration.busyTimeoutMilliseconds));
     if (auto error = store->validateOrCreate()) {
         store->close();
         return *error;
@@ -175,6 +179,37 @@ sqlite3* DBStore::handle() const {
 int DBStore::systemErrno() const {
     sqlite3* connection = handle();
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
+}
+
+QSqlQuery* DBStore::statement(quint64 key, const std::function<QString()>& sql,
+                              std::optional<DBError>& error) {
+    auto it = m_statements.find(key);
+    if (it != m_statements.end()) {
+        return &it->second;
+    }
+    QSqlQuery q(m_db);
+    // A statement that cannot be prepared fails with its own reason (a column
+    // the store lacks), not with the vaguer one of running it unprepared.
+    if (!q.prepare(sql())) {
+        error = classify(q.lastError(), QStringLiteral("Cannot prepare the save"));
+        return nullptr;
+    }
+    return &m_statements.emplace(key, std::move(q)).first->second;
+}
+
+void DBStore::trimStatements() {
+    // The usual run needs a statement per entity and kind of write, and one per
+    // set of columns edited together: a few dozen.
+    constexpr size_t kept = 128;
+    if (m_statements.size() > kept) {
+        m_statements.clear();
+    }
+}
+
+void DBStore::setLockWait(std::chrono::milliseconds wait) {
+    if (sqlite3* connection = handle()) {
+        sqlite3_busy_timeout(connection, static_cast<int>(std::max<qint64>(0, wait.count())));
+    }
 }
 
 bool DBStore::inTransaction() const {

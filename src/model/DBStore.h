@@ -8,10 +8,14 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -26,6 +30,25 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     QSqlDatabase& database() { return m_db; }
+
+    // How long a statement waits for a lock another connection holds. Reads wait
+    // readLockWait() (the configuration's busy time-out); a save sets its own
+    // wait for the write lock and restores this one.
+    std::chrono::milliseconds readLockWait() const { return m_readLockWait; }
+    void setLockWait(std::chrono::milliseconds wait);
+
+    // The prepared statement under `key`, prepared from sql() on first use and
+    // kept for the connection's life: a save prepares its statements once per
+    // run, not once per save. Null when it cannot be prepared (`error` says
+    // why). Each user finishes it after use, so that it holds no lock.
+    QSqlQuery* statement(quint64 key, const std::function<QString()>& sql,
+                         std::optional<DBError>& error);
+    // Lets go of one kept statement: one that failed may have been finalized
+    // by the driver, and is prepared anew next time.
+    void forgetStatement(quint64 key) { m_statements.erase(key); }
+    // Lets go of the kept statements when there are many (a long run that
+    // changed many different sets of columns); call only while none is in use.
+    void trimStatements();
 
     // True while a transaction is open on the connection (SQLite ends one by
     // itself after some failures).
@@ -58,5 +81,8 @@ private:
     QString m_configurationName;
     QSqlDatabase m_db;
     bool m_open = false;
+    // Node-based: a statement stays where it is while others are added.
+    std::unordered_map<quint64, QSqlQuery> m_statements;
+    std::chrono::milliseconds m_readLockWait{0};
     quint64 m_generation = 1;
 };

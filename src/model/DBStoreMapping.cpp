@@ -419,19 +419,80 @@ QString DBStoreMapping::updateSql(DBEntityKind kind, quint64 columns) {
         .arg(i.table, sets.join(QStringLiteral(", ")));
 }
 
+QString DBStoreMapping::deleteSql(DBEntityKind kind) {
+    return QStringLiteral("DELETE FROM \"%1\" WHERE \"pk\" = ?").arg(info(kind).table);
+}
+
+namespace {
+
+// The columns of each entity by the address of their Property constant, the
+// name every setter passes: an open-addressed table of 64 slots, so a
+// property write finds its column in a probe or two, without comparing text.
+class ColumnTable {
+public:
+    explicit ColumnTable(const DBEntityInfo& info) {
+        for (size_t r = 0; r < info.toOne.size(); ++r) {
+            add(info.toOne[r].property, static_cast<int>(r));
+        }
+        for (size_t f = 0; f < info.fields.size(); ++f) {
+            add(info.fields[f].name, DBStoreMapping::toOneBits + static_cast<int>(f));
+        }
+    }
+
+    int find(const char* name) const {
+        for (size_t slot = slotOf(name);; slot = (slot + 1) % slotCount) {
+            if (m_names[slot] == name) {
+                return m_bits[slot];
+            }
+            if (m_names[slot] == nullptr) {
+                break;
+            }
+        }
+        // A name spelt out elsewhere is found by its text.
+        for (size_t slot = 0; slot < slotCount; ++slot) {
+            if (m_names[slot] != nullptr && qstrcmp(m_names[slot], name) == 0) {
+                return m_bits[slot];
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t slotCount = 64; // twice the columns of any entity, and more
+
+    static size_t slotOf(const char* name) {
+        // Fibonacci hashing of the address: its high bits choose the slot.
+        return static_cast<size_t>((reinterpret_cast<quintptr>(name) * 0x9E3779B97F4A7C15ULL) >>
+                                   58);
+    }
+    void add(const char* name, int bit) {
+        size_t slot = slotOf(name);
+        while (m_names[slot] != nullptr) {
+            slot = (slot + 1) % slotCount;
+        }
+        m_names[slot] = name;
+        m_bits[slot] = bit;
+    }
+
+    std::array<const char*, slotCount> m_names{};
+    std::array<int, slotCount> m_bits{};
+};
+
+} // namespace
+
 int DBStoreMapping::columnBit(DBEntityKind kind, const char* property) {
-    const DBEntityInfo& i = info(kind);
-    for (size_t r = 0; r < i.toOne.size(); ++r) {
-        if (qstrcmp(i.toOne[r].property, property) == 0) {
-            return static_cast<int>(r);
-        }
-    }
-    for (size_t f = 0; f < i.fields.size(); ++f) {
-        if (qstrcmp(i.fields[f].name, property) == 0) {
-            return toOneBits + static_cast<int>(f);
-        }
-    }
-    return -1;
+    static const std::array<ColumnTable, dbEntityKindCount> tables = [] {
+        return std::array<ColumnTable, dbEntityKindCount>{
+            ColumnTable(info(DBEntityKind::app)),
+            ColumnTable(info(DBEntityKind::device)),
+            ColumnTable(info(DBEntityKind::function)),
+            ColumnTable(info(DBEntityKind::macro)),
+            ColumnTable(info(DBEntityKind::request)),
+            ColumnTable(info(DBEntityKind::macroRequest)),
+            ColumnTable(info(DBEntityKind::panel)),
+            ColumnTable(info(DBEntityKind::panelItem))};
+    }();
+    return tables[static_cast<size_t>(kind)].find(property);
 }
 
 std::optional<DBRowProblem> DBStoreMapping::load(DBEntity& object, const QSqlQuery& query) {

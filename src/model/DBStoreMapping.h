@@ -67,8 +67,12 @@ struct DBStoreMapping {
     // then fields, then pk bound last.
     static QString updateSql(DBEntityKind kind, quint64 columns);
 
+    // DELETE of one row, its pk bound.
+    static QString deleteSql(DBEntityKind kind);
+
     // The bit of a column in DBEntity's set of changed columns: to-one slot n is
     // bit n, field n is bit toOneBits + n. -1 for a name that is no column.
+    // A property named by its entity's Property constant is found by address.
     static constexpr int toOneBits = 3;
     static int columnBit(DBEntityKind kind, const char* property);
     static constexpr quint64 allColumns = ~quint64(0);

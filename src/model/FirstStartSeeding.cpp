@@ -174,10 +174,12 @@ void initDB(DBModelContainer& container) {
         context->insert(std::move(f));
 
     // One save, one transaction: the settings row and the nine Functions are
-    // stored together or not at all.
+    // stored together or not at all. No window is open yet, so the save may
+    // wait for another program's write lock as long as a read would.
     report(enumLogLevel::info,
            QStringLiteral("Attempting to context.save() the initialised model"));
-    if (!context->save()) {
+    if (!context->save(
+            std::chrono::milliseconds(container.configuration().busyTimeoutMilliseconds))) {
         report(enumLogLevel::critical, QStringLiteral("context.save() failed"));
         return;
     }

@@ -6,7 +6,13 @@
 //     std::int64_t nextItem = MemberOrder::countOf(panel.items()); // a new panel item
 //     MemberOrder::remove(context, steps, step);                 // deletes, renumbers 0..n-1
 //     MemberOrder::move(steps, &DBModelMacroRequest::macroRequestID, text, targetID, below);
-//     MemberOrder::moveOnePlace(steps, &DBModelMacroRequest::macroRequestID, stepID, up);
+//
+// A drop on a row, and a move by one place from the keyboard, are worked out
+// here and handed to the list's own move (the Macro's moveRequest, the
+// panel's moveItem), so that every reordering takes the same way:
+//
+//     MemberOrder::drop(texts, point, rowSize, targetID, move);
+//     MemberOrder::moveOnePlace(steps, &DBModelMacroRequest::macroRequestID, stepID, up, move);
 //
 // The editors keep the numbers dense and 0-based; deletes made elsewhere
 // (a Request or Macro deleted with its members) leave gaps until the next
@@ -115,12 +121,13 @@ public:
         return true;
     }
 
-    // Moves the member `id` one place up or down, as a drop above the member
-    // before it or below the member after it would, and renumbers the list;
-    // false, changing nothing, at the end it would move past or when `id` is
-    // not in `ordered`.
-    template <class T, class IdOf>
-    static bool moveOnePlace(const QList<T*>& ordered, IdOf idOf, const QUuid& id, bool up) {
+    // Moves the member `id` one place up or down as a drop above the member
+    // before it or below the member after it: `move(draggedText, targetID,
+    // dropBelow)` makes the move and answers whether it did. False, calling
+    // nothing, at the end it would move past or when `id` is not in `ordered`.
+    template <class T, class IdOf, class Move>
+    static bool moveOnePlace(const QList<T*>& ordered, IdOf idOf, const QUuid& id, bool up,
+                             Move move) {
         const auto found = std::find_if(ordered.begin(), ordered.end(),
                                         [&](const T* m) { return std::invoke(idOf, *m) == id; });
         if (found == ordered.end()) {
@@ -131,24 +138,20 @@ public:
         if (neighbour < 0 || neighbour >= ordered.size()) {
             return false;
         }
-        const auto order =
-            moved(ordered, idOf, id, std::invoke(idOf, *ordered[neighbour]), /*dropBelow=*/!up);
-        if (!order) {
-            return false;
-        }
-        renumber(*order);
-        return true;
+        return move(UuidText::format(id), std::invoke(idOf, *ordered[neighbour]),
+                    /*dropBelow=*/!up);
     }
 
     // A drop of `texts` at `point` on the row of `target` (of `rowSize`):
-    // the first text is moved; false when there is none or it is refused.
-    template <class T, class IdOf>
-    static bool drop(const QList<T*>& ordered, IdOf idOf, const QStringList& texts, QPointF point,
-                     QSizeF rowSize, const QUuid& target) {
+    // `move(draggedText, targetID, dropBelow)` moves the first text and
+    // answers whether it did; false, calling nothing, when there is no text.
+    template <class Move>
+    static bool drop(const QStringList& texts, QPointF point, QSizeF rowSize, const QUuid& target,
+                     Move move) {
         if (texts.isEmpty()) {
             return false;
         }
-        return move(ordered, idOf, texts.first(), target, isDropBelow(point.y(), rowSize.height()));
+        return move(texts.first(), target, isDropBelow(point.y(), rowSize.height()));
     }
 
     // Deletes `member` and renumbers the rest of `ordered`; false, changing

@@ -156,11 +156,20 @@ void CellGridAccessible::adopt(QTableView* view) {
 }
 
 void CellGridAccessible::checkedChanged(QTableView* view, const QModelIndex& index) {
+    const int cell = index.row() * view->model()->columnCount() + index.column();
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(view, changed);
-    event.setChild(index.row() * view->model()->columnCount() + index.column());
+    event.setChild(cell);
     QAccessible::updateAccessibility(&event);
+    // The cell's name carries its state too (stateText).
+    QAccessibleEvent renamed(view, QAccessible::NameChanged);
+    renamed.setChild(cell);
+    QAccessible::updateAccessibility(&renamed);
+}
+
+QString CellGridAccessible::stateText(const QString& address, bool on) {
+    return address + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
 }
 
 QTableView* CellGridAccessible::view() const {

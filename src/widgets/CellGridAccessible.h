@@ -10,6 +10,7 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QString>
 
 class QModelIndex;
 class QTableView;
@@ -23,6 +24,10 @@ public:
     static void adopt(QTableView* view);
     // Tells screen readers that the cell at `index` was ticked or unticked.
     static void checkedChanged(QTableView* view, const QModelIndex& index);
+    // A cell's accessible text for an on/off state, as a screen reader should
+    // say it ("0x0010 on"): the bridge of Qt 6.4 does not pass on whether a
+    // cell is checkable, so its state is not voiced otherwise.
+    static QString stateText(const QString& address, bool on);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

@@ -1,6 +1,6 @@
 #include "windows/ChooserList.h"
 
-#include "windows/CaptionedRowDelegate.h"
+#include "widgets/CaptionedRowDelegate.h"
 
 ChooserList::ChooserList(const QString& name, QWidget* parent)
     : QListView(parent) {

@@ -1,5 +1,7 @@
 #include "windows/CoilStateGridModel.h"
 
+#include "widgets/CellGridAccessible.h"
+
 CoilStateGridModel::CoilStateGridModel(int columns, QObject* parent)
     : ValueGridModel(columns, parent) {}
 
@@ -19,7 +21,7 @@ QVariant CoilStateGridModel::data(const QModelIndex& index, int role) const {
     case AddressRole:
         return addressText(element);
     case Qt::AccessibleTextRole:
-        return addressText(element) + (state ? QStringLiteral(" on") : QStringLiteral(" off"));
+        return CellGridAccessible::stateText(addressText(element), state);
     case Qt::CheckStateRole: // a lamp is read as a box that cannot be ticked
         return state ? Qt::Checked : Qt::Unchecked;
     case ValueRole:

@@ -146,6 +146,7 @@ void ReadRequestResultsWindow::buildContent() {
     m_name = new WrappingText(m_main);
     m_name->setPreferredLineLength(headerLineLength);
     TextStyles::apply(m_name, TextStyle::title2);
+    m_name->setAccessibleRole(QAccessible::Heading);
     titleRow->addWidget(m_name, 0, Qt::AlignTop);
     titleRow->addSpacing(12);
     titleRow->addStretch(1);
@@ -182,9 +183,11 @@ void ReadRequestResultsWindow::buildContent() {
 
     m_deviceLine = new WrappingText(m_main);
     TextStyles::makeSecondary(m_deviceLine);
+    m_deviceLine->setAccessibleRole(QAccessible::StaticText);
     header->addWidget(m_deviceLine);
     m_functionLine = new WrappingText(m_main);
     TextStyles::makeSecondary(m_functionLine);
+    m_functionLine->setAccessibleRole(QAccessible::StaticText);
     header->addWidget(m_functionLine);
     main->addLayout(header);
 

@@ -90,6 +90,7 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
     m_nameLabel = new WrappingText(column);
     m_nameLabel->setAlignment(Qt::AlignHCenter);
     TextStyles::apply(m_nameLabel, TextStyle::headline);
+    m_nameLabel->setAccessibleRole(QAccessible::Heading);
     m_itemsLayout = new QVBoxLayout;
     m_itemsLayout->setSpacing(buttonSpacing);
     columnLayout->addStretch(1);

@@ -229,6 +229,10 @@ TEST_P(CommitOnLeaveTest, TheStoredValueIsWhatLeavingTheFieldCommits) {
     QLineEdit* field = c.kind->field(window->form());
     ASSERT_NE(field, nullptr);
 
+    // A quit saves by itself, as the application's context does: what it
+    // stores is what the test reads, with no save of the test's own after it.
+    const bool quits = leaving == Leaving::quitByShortcut || leaving == Leaving::quit;
+    harness.context().setAutosaveEnabled(quits);
     showAndFocus(*window, field);
     clearField(field);
     QTest::keyClicks(field, QString::fromLatin1(c.typed));
@@ -265,7 +269,12 @@ TEST_P(CommitOnLeaveTest, TheStoredValueIsWhatLeavingTheFieldCommits) {
     // Whatever was still to come has come.
     processSomeTurns();
 
-    ASSERT_TRUE(harness.context().save());
+    if (quits) {
+        EXPECT_FALSE(harness.context().hasChanges()) << "the quit's own save stored everything";
+        harness.context().setAutosaveEnabled(false);
+    } else {
+        ASSERT_TRUE(harness.context().save());
+    }
     const auto fresh = harness.store.container().makeContext();
     EXPECT_EQ(c.kind->stored(*fresh, edited), c.expected);
 }

@@ -1,7 +1,7 @@
 // The menus from the keyboard: Alt and a letter open each menu of the menu
 // bar, every item has a letter of its own in its menu, the letters are
-// underlined only while Alt is held, and a screen reader hears the texts as
-// they are written.
+// underlined while Alt is held and in a menu opened from the keyboard, and a
+// screen reader hears the texts as they are written.
 #include "app/AppMenuCommands.h"
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
@@ -176,4 +176,56 @@ TEST_F(MenuKeyboardTest, TheLettersAreUnderlinedOnlyWhileAltIsHeld) {
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QCoreApplication::sendEvent(qApp, &deactivate);
     EXPECT_FALSE(MnemonicCues::altHeld());
+}
+
+// A menu opened by Alt and its letter goes on showing its letters once Alt is
+// let go, since the letter alone chooses an item there; the same menu opened
+// with the mouse shows none.
+TEST_F(MenuKeyboardTest, AMenuOpenedFromTheKeyboardKeepsItsLettersUnderlined) {
+    QMenu* file = topMenu(chooser, AppMenuCommands::fileMenu);
+    ASSERT_NE(file, nullptr);
+    // "Read Request..." as a screen reader finds it, and as it is drawn
+    // there (not the first item, which the keyboard highlights).
+    const auto drawnItem = [file] {
+        QApplication::processEvents();
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(file);
+        for (int i = 0; menu != nullptr && i < menu->childCount(); ++i) {
+            QAccessibleInterface* item = menu->child(i);
+            if (item->text(QAccessible::Name) == QStringLiteral("Read Request...")) {
+                const QRect area(file->mapFromGlobal(item->rect().topLeft()), item->rect().size());
+                return file->grab(area).toImage();
+            }
+        }
+        return QImage();
+    };
+    const auto closeMenus = [] {
+        QApplication::activePopupWidget()->close();
+        return waitUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    };
+    const auto openByMouse = [&] {
+        QMenuBar* bar = chooser->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(file->menuAction()).center());
+        return waitUntil([file] { return QApplication::activePopupWidget() == file; });
+    };
+
+    ASSERT_TRUE(openByMouse());
+    const QImage plain = drawnItem();
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_TRUE(closeMenus());
+
+    ASSERT_TRUE(typeKey(Qt::Key_F, Qt::AltModifier));
+    ASSERT_TRUE(waitUntil([file] { return QApplication::activePopupWidget() == file; }));
+    QTest::keyRelease(file, Qt::Key_Alt); // the user lets go of Alt
+    ASSERT_FALSE(MnemonicCues::altHeld());
+    EXPECT_NE(drawnItem(), plain) << "the letter is underlined";
+    saveScreenshot(file, QStringLiteral("menu-by-keyboard-alt-released"));
+    // Its letter still works.
+    ASSERT_TRUE(typeKey(Qt::Key_R));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+
+    // Opened with the mouse again: no letters.
+    ASSERT_TRUE(openByMouse());
+    EXPECT_EQ(drawnItem(), plain);
+    ASSERT_TRUE(closeMenus());
 }

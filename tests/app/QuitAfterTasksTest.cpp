@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -188,6 +189,27 @@ TEST(QuitAfterTasks, ATaskThatDoesNotReturnHoldsTheQuitBackOnlyUntilTheLimit) {
     slot->set(1);
     EXPECT_TRUE(waitUntil([&] { return EventLoopTask::running() == before; }));
     EXPECT_EQ(kept, 1);
+}
+
+// As the application has it (ApplicationRun makes it with its default): a
+// task that does not return holds the quit back for 5 s, and no longer.
+TEST(QuitAfterTasks, TheApplicationsLimitIsFiveSeconds) {
+    EngineHarness harness;
+    QuitAfterTasks quitAfterTasks(harness.engine());
+    const std::size_t before = EventLoopTask::running();
+    const auto slot = ResumeSlot<int>::create();
+    [](std::shared_ptr<ResumeSlot<int>> slot) -> EventLoopTask {
+        co_await slot->wait();
+    }(slot);
+
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(execAndQuit([] { QCoreApplication::quit(); }), 0);
+    EXPECT_GE(took.elapsed(), 4900);
+    EXPECT_LT(took.elapsed(), 60000);
+
+    slot->set(1);
+    EXPECT_TRUE(waitUntil([&] { return EventLoopTask::running() == before; }));
 }
 
 // The application as it runs, in a process of its own, quit with the Quit

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,15 +40,17 @@ struct Outcome {
     QStringList out; // standard output, one entry per line
     QString err;
 
-    // The system-log lines as "<level>|<text>", in order.
+    // The system-log lines as "<level>|<text>", in order (a kept store's time
+    // as in plain()).
     QStringList syslog() const {
         QStringList lines;
         for (const QString& line : out)
             if (line.startsWith(QLatin1String("syslog|")))
-                lines << line.mid(7);
+                lines << withoutTime(line.mid(7));
         return lines;
     }
-    // Standard output without the system-log lines and the driver's own lines.
+    // Standard output without the system-log lines and the driver's own lines;
+    // the time in a kept store's name reads "<time>".
     QStringList plain() const {
         QStringList lines;
         for (const QString& line : out)
@@ -55,8 +58,12 @@ struct Outcome {
                 !line.startsWith(QLatin1String("recreated|")) &&
                 !line.startsWith(QLatin1String("windows|")) &&
                 !line.startsWith(QLatin1String("updater|")) && line != QLatin1String("done"))
-                lines << line;
+                lines << withoutTime(line);
         return lines;
+    }
+    static QString withoutTime(QString line) {
+        static const QRegularExpression stamp(QStringLiteral("\\.unusable-\\d{8}-\\d{4}(-\\d+)?"));
+        return line.replace(stamp, QStringLiteral(".unusable-<time>"));
     }
     // The last line on standard error (the fatal message, after any warning).
     QString lastError() const {
@@ -173,6 +180,16 @@ protected:
     // The data and state folders do not exist before the first launch.
     QString dataFolder() const { return path("data") + QStringLiteral("/ModbusQuillon"); }
     QString storePath() const { return dataFolder() + QStringLiteral("/ModbusQuillon.store"); }
+    // The store that start-up kept aside, without its time: "<time>".
+    QString keptStoreName() const { return storePath() + QStringLiteral(".unusable-<time>"); }
+    // The one store file start-up kept aside (empty when there is none).
+    QString keptStore() const {
+        const QStringList kept = QDir(dataFolder())
+                                     .entryList({QStringLiteral("ModbusQuillon.store.unusable-*")},
+                                                QDir::Files | QDir::System);
+        const QStringList stores = kept.filter(QRegularExpression(QStringLiteral("\\d$")));
+        return stores.size() == 1 ? dataFolder() + u'/' + stores.first() : QString();
+    }
     QString lockPath() const { return dataFolder() + QStringLiteral("/ModbusQuillon.lock"); }
     QString logFile() const {
         return path("state") + QStringLiteral("/ModbusQuillon/logs/modbusQuillon.log");

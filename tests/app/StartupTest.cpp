@@ -249,7 +249,7 @@ TEST_F(StartupTest, FreshStartSeedsTheStoreAtTheFirstAttempt) {
     expectSeededStore();
 }
 
-TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
+TEST_F(StartupTest, StoreThatCannotBeUsedIsKeptAsideAndSeededAnew) {
     struct Case {
         const char* name;
         std::function<void()> breakStore;
@@ -275,19 +275,22 @@ TEST_F(StartupTest, StoreThatCannotBeOpenedIsDeletedAndSeededAnew) {
         SCOPED_TRACE(c.name);
         QDir(path("data")).removeRecursively();
         c.breakStore();
+        const QByteArray before = readFile(storePath());
 
         const Outcome run = runDriver();
 
         ASSERT_TRUE(run.ended(0)) << run.err.toStdString();
         // SQLite itself removes the companions when the failed connection closes.
         EXPECT_EQ(run.plain(),
-                  (QStringList{QStringLiteral("Deleted ModbusQuillon.store"),
+                  (QStringList{QStringLiteral("Moved ModbusQuillon.store to ") + keptStoreName(),
                                QStringLiteral("ModbusQuillon.store-shm does not exist"),
                                QStringLiteral("ModbusQuillon.store-wal does not exist")}));
-        EXPECT_EQ(run.syslog(), QStringList{QStringLiteral("info|ModelStore store deleted")} +
-                                    seedingLines() + startupLines());
+        EXPECT_EQ(run.syslog(),
+                  QStringList{QStringLiteral("info|ModelStore store kept as ") + keptStoreName()} +
+                      seedingLines() + startupLines());
         EXPECT_TRUE(run.recreated());
         expectSeededStore();
+        EXPECT_EQ(readFile(keptStore()), before) << "nothing is deleted, nothing changed";
     }
 }
 
@@ -298,12 +301,11 @@ TEST_F(StartupTest, SecondFailureEndsTheProcessWithTheMessage) {
 
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_NE(run.exitCode, 0);
+    // The companions stay with the store that could not be moved.
     const QStringList out = run.plain();
-    ASSERT_EQ(out.size(), 3) << run.out.join(u'\n').toStdString();
-    EXPECT_TRUE(out[0].startsWith(QStringLiteral("Failed deleting ModbusQuillon.store: ")))
+    ASSERT_EQ(out.size(), 1) << run.out.join(u'\n').toStdString();
+    EXPECT_TRUE(out[0].startsWith(QStringLiteral("Failed moving ModbusQuillon.store: ")))
         << out[0].toStdString();
-    EXPECT_EQ(out[1], QStringLiteral("ModbusQuillon.store-shm does not exist"));
-    EXPECT_EQ(out[2], QStringLiteral("ModbusQuillon.store-wal does not exist"));
     const QString lead =
         QStringLiteral("Could not create ModelStore container after deleting store: ");
     const QString message = run.lastError();
@@ -311,7 +313,7 @@ TEST_F(StartupTest, SecondFailureEndsTheProcessWithTheMessage) {
     EXPECT_GT(message.size(), lead.size()) << "the description follows";
     EXPECT_EQ(
         run.syslog(),
-        (QStringList{QStringLiteral("info|ModelStore store deleted"),
+        (QStringList{QStringLiteral("error|ModelStore store could not be moved aside"),
                      QStringLiteral("error|[AppLogger/ModbusQuillonApp] init() - ") + message}));
     EXPECT_FALSE(run.out.contains(QStringLiteral("done")));
     EXPECT_EQ(readFile(storePath()), garbage);
@@ -324,9 +326,8 @@ TEST_F(StartupTest, ApplicationEndsWithTheMessageOnStandardError) {
 
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(run.out.size(), 3);
-    EXPECT_TRUE(
-        run.out.value(0).startsWith(QStringLiteral("Failed deleting ModbusQuillon.store: ")));
+    EXPECT_EQ(run.out.size(), 1);
+    EXPECT_TRUE(run.out.value(0).startsWith(QStringLiteral("Failed moving ModbusQuillon.store: ")));
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("Could not create ModelStore container after deleting store: ")))
         << run.err.toStdString();
@@ -351,9 +352,12 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
     const auto markersKept = [&] {
         EXPECT_EQ(markerCount(), 300);
     };
+    // What the store file held before the launch.
+    QByteArray storeBefore;
     const auto recreatedAnew = [&] {
         EXPECT_EQ(markerCount(), 0);
         expectSeededStore();
+        EXPECT_EQ(readFile(keptStore()), storeBefore) << "kept aside as it was";
     };
     const auto linkKept = [&] {
         EXPECT_EQ(QFileInfo(storePath()).symLinkTarget(), QStringLiteral("/dev/null"));
@@ -389,7 +393,7 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
     const QString lockLead = QStringLiteral("Could not take the instance lock: ");
     const QString readOnlyFolderText =
         QStringLiteral("the folder %1 may not be written").arg(dataFolder());
-    const QStringList recovery{QStringLiteral("Deleted ModbusQuillon.store"),
+    const QStringList recovery{QStringLiteral("Moved ModbusQuillon.store to ") + keptStoreName(),
                                QStringLiteral("ModbusQuillon.store-shm does not exist"),
                                QStringLiteral("ModbusQuillon.store-wal does not exist")};
     struct Condition {
@@ -604,6 +608,11 @@ TEST_F(StartupTest, StartUpKeepsEveryStoreItCannotUseForOutsideReasons) {
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
         ASSERT_TRUE(QFile::copy(markerStore, storePath()));
         c.prepare();
+        // Only where nothing holds the store: closing a file in this process
+        // drops every lock this process holds on it.
+        if (c.out == recovery) {
+            storeBefore = readFile(storePath());
+        }
 
         QElapsedTimer took;
         took.start();

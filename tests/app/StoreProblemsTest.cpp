@@ -14,6 +14,8 @@
 #include "model/DBQueryModel.h"
 #include "model/DBStoreProblems.h"
 #include "settings/SettingsFormRow.h"
+#include "support/EngineHarness.h"
+#include "support/OtherProgram.h"
 #include "widgets/NoticeBar.h"
 
 #include <QMessageBox>
@@ -39,27 +41,12 @@ const QStringList tables = {
     QStringLiteral("DBModelRequest"),  QStringLiteral("DBModelMacroRequest"),
     QStringLiteral("DBModelPanel"),    QStringLiteral("DBModelPanelItem")};
 
-class RawStore {
+// The store as another program sees it, with every value of every row.
+class RawStore : public OtherProgram {
 public:
-    explicit RawStore(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        m_db.setDatabaseName(path);
-        EXPECT_TRUE(m_db.open());
-    }
-    ~RawStore() {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name());
-    }
-    // Runs statements as the sqlite3 shell would: links and checks unenforced.
-    void exec(const QStringList& statements) {
-        QSqlQuery q(m_db);
-        for (const QString& s : statements) {
-            EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
-        }
-    }
+    using OtherProgram::OtherProgram;
     qint64 pk(const QString& table, const QString& name) {
-        QSqlQuery q(m_db);
+        QSqlQuery q(database());
         q.prepare(QStringLiteral("SELECT pk FROM \"%1\" WHERE name = ?").arg(table));
         q.addBindValue(name);
         return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
@@ -67,7 +54,7 @@ public:
     StoreImage image() {
         StoreImage out;
         for (const QString& table : tables) {
-            QSqlQuery columns(m_db);
+            QSqlQuery columns(database());
             columns.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
             QStringList names;
             while (columns.next()) {
@@ -77,7 +64,7 @@ public:
             for (const QString& n : names) {
                 quoted << QStringLiteral("quote(\"%1\")").arg(n);
             }
-            QSqlQuery rows(m_db);
+            QSqlQuery rows(database());
             EXPECT_TRUE(rows.exec(QStringLiteral("SELECT pk, %1 FROM \"%2\"")
                                       .arg(quoted.join(QStringLiteral(", ")), table)));
             while (rows.next()) {
@@ -90,10 +77,6 @@ public:
         }
         return out;
     }
-
-private:
-    static QString name() { return QStringLiteral("raw-store"); }
-    QSqlDatabase m_db;
 };
 
 // The cells that differ between two images.
@@ -126,15 +109,6 @@ template <class T> QStringList listed(DBModelContext& context) {
         }
     }
     return names;
-}
-
-// An engine for the windows; nothing here runs a Request.
-std::unique_ptr<ExecutionManager> makeEngine() {
-    return std::make_unique<ExecutionManager>(
-        [] { return false; },
-        std::make_shared<DeviceReservationManager>(ExecutionClock::system(),
-                                                   DeviceReservationManager::defaultWaitingTime),
-        std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{1.0, 1.0}));
 }
 
 QStringList messageTexts(const StoreProblemReporter& reporter) {
@@ -331,8 +305,8 @@ TEST_F(StoreProblemsTest, AStoredValueThatCannotBeReadCostsNothingElse) {
          {QStringLiteral("UPDATE DBModelRequest SET device = 999 WHERE name = 'RA'")},
          bothDevices,
          allRequests.split(u' '),
-         QStringLiteral("1 stored Request names a Device that could not be read. The log names "
-                        "it."),
+         QStringLiteral("1 stored Request names a Device that is missing from the store. The log "
+                        "names it."),
          QStringLiteral("column device, value 999: names DBModelDevice row 999, which is not in "
                         "the store")},
     };
@@ -466,7 +440,7 @@ TEST_F(StoreProblemsTest, AnAutomaticSaveThatFailsIsShownInTheWindowsAndStoredLa
     ASSERT_TRUE(container);
     StoreProblemReporter reporter(*container, log.logger);
     DBModelContext& ctx = container->mainContext();
-    auto engine = makeEngine();
+    auto engine = EngineHarness::idleEngine();
     AppShell shell(ctx, *engine);
     shell.showStoreProblems(reporter);
     QMainWindow* window = shell.registry().openWindow(AppWindows::devices);
@@ -475,11 +449,8 @@ TEST_F(StoreProblemsTest, AnAutomaticSaveThatFailsIsShownInTheWindowsAndStoredLa
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
 
-    auto holder = std::make_unique<QSqlDatabase>(
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder")));
-    holder->setDatabaseName(path());
-    ASSERT_TRUE(holder->open());
-    ASSERT_TRUE(QSqlQuery(*holder).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    auto holder = std::make_unique<OtherProgram>(path());
+    holder->holdWriteLock();
 
     ctx.setAutosaveEnabled(true);
     auto* device = ctx.fetch<DBModelDevice>().value().first();
@@ -492,10 +463,7 @@ TEST_F(StoreProblemsTest, AnAutomaticSaveThatFailsIsShownInTheWindowsAndStoredLa
     EXPECT_EQ(device->name(), QStringLiteral("typed while locked"));
     saveScreenshot(window, QStringLiteral("store-problem-not-saved"));
 
-    QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK"));
-    holder->close();
     holder.reset();
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     ASSERT_TRUE(waitUntil([&] { return !bar->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_FALSE(ctx.hasChanges());
     RawStore raw(path());
@@ -515,7 +483,7 @@ TEST_F(StoreProblemsTest, TheUnreadableRowsMessageStandsInEveryWindowUntilDismis
     ASSERT_TRUE(container);
     StoreProblemReporter reporter(*container, log.logger);
     DBModelContext& ctx = container->mainContext();
-    auto engine = makeEngine();
+    auto engine = EngineHarness::idleEngine();
     AppShell shell(ctx, *engine);
     shell.showStoreProblems(reporter);
     QMainWindow* chooser = shell.registry().openWindow(AppWindows::readRequestsWindow);
@@ -547,13 +515,12 @@ TEST_F(StoreProblemsTest, TheUnreadableRowsMessageStandsInEveryWindowUntilDismis
 namespace {
 
 // Another program holding the store's write lock, as long as it lives.
-class WriteLockHolder : public RawStore {
+class WriteLockHolder : public OtherProgram {
 public:
     explicit WriteLockHolder(const QString& path)
-        : RawStore(path) {
-        exec({QStringLiteral("BEGIN IMMEDIATE")});
+        : OtherProgram(path) {
+        holdWriteLock();
     }
-    ~WriteLockHolder() { exec({QStringLiteral("ROLLBACK")}); }
 };
 
 QPushButton* buttonOf(QMessageBox* box, const QString& text) {
@@ -581,7 +548,7 @@ TEST_F(StoreProblemsTest, ASaveThatFailsAtQuitIsToldAndTheUserChoosesToStayOrQui
         StoreProblemReporter reporter(*container, log.logger);
         DBModelContext& ctx = container->mainContext();
         ctx.setAutosaveEnabled(true);
-        auto engine = makeEngine();
+        auto engine = EngineHarness::idleEngine();
         AppShell shell(ctx, *engine);
         shell.showStoreProblems(reporter);
         QPointer<QMainWindow> window = shell.registry().openWindow(AppWindows::devices);
@@ -590,9 +557,10 @@ TEST_F(StoreProblemsTest, ASaveThatFailsAtQuitIsToldAndTheUserChoosesToStayOrQui
 
         auto lock = std::make_unique<WriteLockHolder>(path());
         ctx.fetch<DBModelDevice>().value().first()->setName(edited);
+        shell.quitSave().setLockWait(std::chrono::milliseconds(200));
         shell.quit();
+        ASSERT_TRUE(waitUntil([&] { return shell.quitQuestion() != nullptr; }));
         QPointer<QMessageBox> question = shell.quitQuestion();
-        ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
         EXPECT_TRUE(question->informativeText().contains(QStringLiteral("could not be saved")));
         EXPECT_TRUE(question->informativeText().contains(

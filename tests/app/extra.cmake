@@ -1,7 +1,7 @@
 # The start-up driver: runs the application's real start-up in a process of its
 # own, so the tests can watch it end, and reports what the tests check.
 add_executable(app_StartupDriver ${CMAKE_CURRENT_SOURCE_DIR}/app/StartupDriver.cpp)
-target_link_libraries(app_StartupDriver PRIVATE mq_app)
+target_link_libraries(app_StartupDriver PRIVATE mq_app mq_engine mq_windows)
 set_target_properties(app_StartupDriver PROPERTIES AUTOMOC OFF)
 
 foreach(test_source IN LISTS tests)

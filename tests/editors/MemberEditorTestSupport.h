@@ -129,6 +129,11 @@ struct MacroSteps {
     }
     QList<Member*> sorted() const { return form->requestManager()->sortedRequests(); }
     MemberRow* rowOf(const Member* m) const { return form->requestManager()->rowOf(m); }
+    // The list's own move (what a drop does).
+    bool move(const QString& text, const Member* target, bool below) const {
+        return form->requestManager()->moveRequest(text, target->macroRequestID(), below);
+    }
+    MemberListView* list() const { return form->requestManager(); }
     static QString idText(const Member* m) { return UuidText::format(m->macroRequestID()); }
     static QUuid id(const Member* m) { return m->macroRequestID(); }
     static QString name(const Member* m) { return m->request()->name(); }
@@ -161,6 +166,11 @@ struct PanelItems {
     }
     QList<Member*> sorted() const { return form->itemManager()->sortedItems(); }
     MemberRow* rowOf(const Member* m) const { return form->itemManager()->rowOf(m); }
+    // The list's own move (what a drop does).
+    bool move(const QString& text, const Member* target, bool below) const {
+        return form->itemManager()->moveItem(text, target->panelItemID(), below);
+    }
+    MemberListView* list() const { return form->itemManager(); }
     static QString idText(const Member* m) { return UuidText::format(m->panelItemID()); }
     static QUuid id(const Member* m) { return m->panelItemID(); }
     static QString name(const Member* m) { return m->request()->name(); }

@@ -17,6 +17,7 @@
 
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
 
 using namespace DBSchemaV1;
@@ -115,4 +116,38 @@ TYPED_TEST(MemberListDropTest, TheHandleCarriesTheUpperCaseIdentifierAndNothingE
     // What one row carries, another row takes.
     EXPECT_TRUE(sendDrop(kind.rowOf(kind.members[0]), data->text(), QPointF(10, 0)));
     EXPECT_EQ(this->order(kind), QStringLiteral("BAC"));
+}
+
+TYPED_TEST(MemberListDropTest, AMoveShowsAtOnceWhateverMadeIt) {
+    // A drop takes the list's own move, as Alt+Up and Alt+Down do: the rows
+    // tell their new places ("1 of 3") as soon as the move is made, not a
+    // turn of the event loop later.
+    struct Way {
+        const char* what;
+        std::function<bool(TypeParam&, const QString& text, int target, bool below)> move;
+    };
+    const Way ways[] = {
+        {"a drop on a row",
+         [](TypeParam& kind, const QString& text, int target, bool below) {
+             return sendDrop(kind.rowOf(kind.members[target]), text, QPointF(100, below ? 40 : 10));
+         }},
+        {"the list's own move",
+         [](TypeParam& kind, const QString& text, int target, bool below) {
+             return kind.move(text, kind.members[target], below);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        TypeParam kind(this->store, {0, 1, 2});
+        ASSERT_TRUE(waitUntil([&] { return rowsStandInOrder(kind); }));
+        // A below C, then a refused move of C onto itself.
+        ASSERT_TRUE(way.move(kind, TypeParam::idText(kind.members[0]), 2, true));
+        EXPECT_FALSE(way.move(kind, TypeParam::idText(kind.members[2]), 2, false));
+        EXPECT_EQ(this->order(kind), QStringLiteral("BCA"));
+        const auto sorted = kind.sorted();
+        for (qsizetype i = 0; i < sorted.size(); ++i) {
+            EXPECT_EQ(kind.rowOf(sorted[i])->place(), MemberRow::placeText(int(i + 1), 3))
+                << TypeParam::name(sorted[i]).toStdString();
+        }
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <cstring>
 #include <vector>
@@ -30,6 +31,14 @@ protected:
                                  starts.push_back(request->modBusStartAddress());
                              }
                          });
+    }
+
+    // A Write Multiple Registers Request of the most registers, from 0x0010.
+    DBModelRequest* largestRegisterWrite() {
+        return store.request(16, [](DBModelRequest& r) {
+            r.setModBusRegisterStartAddress(0x0010);
+            r.setModBusRegisterQuantity(123);
+        });
     }
 
     RequestFormStore store;
@@ -280,12 +289,9 @@ TEST_F(RequestParameterViewsTest, ANewStartRebindsTheCells) {
 }
 
 TEST_F(RequestParameterViewsTest, EveryRegisterOfTheLargestWriteIsEditable) {
-    auto* request = store.request(16, [](DBModelRequest& r) {
-        r.setModBusRegisterStartAddress(0x0010);
-        r.setModBusRegisterQuantity(123);
-    });
+    DBModelRequest* request = largestRegisterWrite();
     ShownRequestForm shown(store.context(), *request);
-    auto* matrix =
+    ValueMatrixView* matrix =
         qobject_cast<RequestRangeView*>(shown.form->parameterViewWidget())->valueMatrix();
     ASSERT_EQ(matrix->visibleCount(), 123);
     EXPECT_EQ(matrix->label(122)->text(), "0x008A");
@@ -300,6 +306,45 @@ TEST_F(RequestParameterViewsTest, EveryRegisterOfTheLargestWriteIsEditable) {
     typeAndReturn(shown.startField(), "8A");
     EXPECT_EQ(matrix->label(0)->text(), "0x008A");
     EXPECT_EQ(matrix->field(0)->text(), "0xBEEF");
+}
+
+// From the quantity, Tab goes straight to the first register, a field a
+// screen reader names by its address, with no stop at the area around the
+// cells; the cell is scrolled into view; Shift+Tab goes back.
+TEST_F(RequestParameterViewsTest, TabGoesFromTheQuantityStraightToTheFirstRegister) {
+    DBModelRequest* request = largestRegisterWrite();
+    ShownRequestForm shown(store.context(), *request);
+    ValueMatrixView* matrix =
+        qobject_cast<RequestRangeView*>(shown.form->parameterViewWidget())->valueMatrix();
+    // Scrolled to the last rows, as after editing them.
+    matrix->verticalScrollBar()->setValue(matrix->verticalScrollBar()->maximum());
+    ASSERT_GT(matrix->verticalScrollBar()->value(), 0);
+    QuantityField* quantity = shown.quantityField();
+    quantity->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return quantity->hasFocus(); }));
+
+    const auto focused = [&] {
+        return QAccessible::queryAccessibleInterface(&shown.window)->focusChild();
+    };
+    ASSERT_TRUE(typeKey(Qt::Key_Tab));
+    QAccessibleInterface* cell = focused();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->object(), matrix->field(0));
+    EXPECT_EQ(cell->role(), QAccessible::EditableText);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("0x0010"));
+    EXPECT_TRUE(cell->state().focused);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(matrix)->state().focusable)
+        << "the area around the cells is no Tab stop";
+    const QRect area = QAccessible::queryAccessibleInterface(matrix->viewport())->rect();
+    EXPECT_TRUE(area.contains(cell->rect())) << "the focused cell is in view";
+
+    // The next cell, then back to the quantity.
+    ASSERT_TRUE(typeKey(Qt::Key_Tab));
+    EXPECT_EQ(focused()->text(QAccessible::Name), QStringLiteral("0x0011"));
+    ASSERT_TRUE(typeKey(Qt::Key_Backtab, Qt::ShiftModifier));
+    ASSERT_TRUE(typeKey(Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(focused()->object(), quantity);
+    saveScreenshot(&shown.window, QStringLiteral("register-matrix-quantity-focused"));
 }
 
 } // namespace

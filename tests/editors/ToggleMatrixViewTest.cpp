@@ -121,7 +121,11 @@ TEST_F(ToggleMatrixViewTest, ScreenReadersReadEachCellsAddressAndState) {
         QAccessibleInterface* cell = list->child(number);
         ASSERT_NE(cell, nullptr);
         SCOPED_TRACE(number);
-        EXPECT_EQ(cell->text(QAccessible::Name), ToggleMatrixModel::addressText(0x0100 + number));
+        // The state is in the name too: Qt 6.4's bridge does not pass on
+        // that a cell is checkable, so a screen reader would not voice it.
+        EXPECT_EQ(cell->text(QAccessible::Name),
+                  ToggleMatrixModel::addressText(0x0100 + number) +
+                      (number == 1 ? QStringLiteral(" on") : QStringLiteral(" off")));
         // Ticked or not, every cell can be ticked.
         EXPECT_TRUE(cell->state().checkable);
         EXPECT_EQ(cell->state().checked, number == 1);
@@ -134,6 +138,9 @@ TEST_F(ToggleMatrixViewTest, ScreenReadersReadEachCellsAddressAndState) {
     EXPECT_EQ(list->focusChild(), list->child(3));
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_TRUE(list->child(3)->state().checked);
+    EXPECT_EQ(list->child(3)->text(QAccessible::Name), QStringLiteral("0x0103 on"));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(list->child(3)->text(QAccessible::Name), QStringLiteral("0x0103 off"));
 
     // Ticked by an assistive tool's action.
     QAccessibleActionInterface* actions = list->child(4)->actionInterface();
@@ -142,6 +149,7 @@ TEST_F(ToggleMatrixViewTest, ScreenReadersReadEachCellsAddressAndState) {
     actions->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(values[0x0104]);
     EXPECT_TRUE(list->child(4)->state().checked);
+    EXPECT_EQ(list->child(4)->text(QAccessible::Name), QStringLiteral("0x0104 on"));
 }
 
 TEST_F(ToggleMatrixViewTest, DrawsItsCellsWithoutAWidgetEach) {

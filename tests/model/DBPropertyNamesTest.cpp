@@ -69,6 +69,34 @@ TEST(DBPropertyNamesTest, EveryStoredPropertyHasItsConstant) {
     }
 }
 
+// A write names its property by the constant; the change is recorded in that
+// property's column, also when the name comes spelt out, and nowhere for a
+// name that is no column (a to-many relationship, a misspelling).
+TEST(DBPropertyNamesTest, EachConstantFindsItsOwnColumn) {
+    for (const EntityNames& entity : everyEntity()) {
+        const DBEntityInfo& info = DBStoreMapping::info(entity.kind);
+        QList<QByteArray> columns;
+        for (const auto& one : info.toOne) {
+            columns.append(one.property);
+        }
+        while (columns.size() < DBStoreMapping::toOneBits) {
+            columns.append(QByteArray());
+        }
+        for (const auto& field : info.fields) {
+            columns.append(field.name);
+        }
+        for (const char* name : entity.names) {
+            const int bit = DBStoreMapping::columnBit(entity.kind, name);
+            const QByteArray copy(name); // the same text at another address
+            EXPECT_EQ(DBStoreMapping::columnBit(entity.kind, copy.constData()), bit) << name;
+            EXPECT_EQ(bit < 0 ? QByteArray() : columns.value(bit),
+                      columns.contains(name) ? QByteArray(name) : QByteArray())
+                << entityName(entity.kind) << "." << name;
+        }
+        EXPECT_EQ(DBStoreMapping::columnBit(entity.kind, "noSuchProperty"), -1);
+    }
+}
+
 TEST(DBPropertyNamesTest, PathsFromConstantsResolveAndAMisspeltNameDoesNot) {
     using R = DBModelRequest::Property;
     EXPECT_TRUE(resolves(DBEntityKind::request, dbPath(R::device, DBModelDevice::Property::name)));

@@ -1,12 +1,22 @@
 // A save writes what changed and nothing else, and one change that cannot be
 // stored does not keep the others from being stored; a failure of the whole
-// save (a busy store, a full disk) keeps every change for the next try.
+// save (a busy store, a full disk, a disk that fails in its middle) keeps
+// every change for the next try.
 
 #include "ModelTestSupport.h"
+#include "model/DBStore.h"
+#include "support/FaultyFileSystem.h"
+#include "support/OtherProgram.h"
 
 #include <QSignalSpy>
+#include <QSqlDriver>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -26,30 +36,12 @@ template <class T> QStringList storedNames(DBModelContainer& container) {
 
 // Holds the store's write lock from a connection of its own, as another
 // program with the store open in a transaction would.
-class WriteLockHolder {
+class WriteLockHolder : public OtherProgram {
 public:
-    explicit WriteLockHolder(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        m_db.setDatabaseName(path);
-        if (m_db.open()) {
-            QSqlQuery(m_db).exec(QStringLiteral("BEGIN IMMEDIATE"));
-        }
+    explicit WriteLockHolder(const QString& path)
+        : OtherProgram(path) {
+        holdWriteLock();
     }
-    ~WriteLockHolder() {
-        release();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name());
-    }
-    void release() {
-        if (m_db.isOpen()) {
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-            m_db.close();
-        }
-    }
-
-private:
-    static QString name() { return QStringLiteral("write-lock-holder"); }
-    QSqlDatabase m_db;
 };
 
 // Lets no file of the process grow past one byte, as a full disk would.
@@ -246,3 +238,190 @@ TEST_F(DBSavePartsTest, AFailureOfTheWholeSaveKeepsEveryChangeForTheNextSave) {
         EXPECT_EQ(storedNames<DBModelPanel>(*container), QStringList{QStringLiteral("P")});
     }
 }
+
+namespace {
+
+// A page cache of a few pages: a save writes its pages to the log long before
+// it commits, so that a disk that fails fails in its middle.
+void spillEarly(QSqlDatabase& db) {
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = 4")));
+}
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+    return *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+}
+
+// The number of rows of a table and of distinct names in it, as stored.
+std::pair<qlonglong, qlonglong> storedRows(const StoreFixture& fixture, const char* table,
+                                           const QString& path);
+
+} // namespace
+
+// The disk fails in the middle of a save (an I/O error, a full disk), while
+// the save's first records are written already. SQLite may have rolled the
+// transaction back by itself, so nothing of the save may be stored, and
+// every change stays pending: the next save stores each record once, whole.
+TEST_F(DBSavePartsTest, ADiskThatFailsInTheMiddleOfASaveLeavesNothingHalfDoneAndNothingTwice) {
+    struct Case {
+        const char* name;
+        // Sets the failure off once the save has written a few pages.
+        std::function<void(FaultyFileSystem&, QSqlDatabase&)> arm;
+    };
+    const Case cases[] = {
+        {"an I/O error",
+         [](FaultyFileSystem& disk, QSqlDatabase& db) {
+             spillEarly(db);
+             disk.failOneWrite("-wal", 12, SQLITE_IOERR_WRITE);
+         }},
+        {"a full disk",
+         [](FaultyFileSystem& disk, QSqlDatabase& db) {
+             spillEarly(db);
+             disk.failOneWrite("-wal", 12, SQLITE_FULL);
+         }},
+        {"the store at its size limit",
+         [](FaultyFileSystem&, QSqlDatabase& db) {
+             spillEarly(db);
+             QSqlQuery q(db);
+             ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+             const qlonglong pages = q.value(0).toLongLong();
+             q.finish();
+             ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 12)));
+         }},
+        // Not a failure of the disk, and SQLite keeps the transaction open: the
+        // save itself must take back what it wrote before.
+        {"a value longer than the store takes",
+         [](FaultyFileSystem&, QSqlDatabase& db) {
+             sqlite3_limit(handleOf(db), SQLITE_LIMIT_LENGTH, 600);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeStore();
+        FaultyFileSystem disk;
+        auto container = open(60000);
+        DBModelContext& ctx = container->mainContext();
+        ctx.setAutosaveEnabled(false);
+        auto* kept = ctx.create<DBModelDevice>(QStringLiteral("kept"), QStringLiteral("h"), 502, 1);
+        ASSERT_TRUE(succeeded(ctx.save()));
+        QSqlDatabase& db = container->store()->database();
+
+        kept->setName(QStringLiteral("kept, renamed"));
+        QList<DBModelDevice*> added;
+        const QString padding(400, u'x');
+        for (int n = 0; n < 300; ++n) {
+            added << ctx.create<DBModelDevice>(QStringLiteral("D%1 ").arg(n, 3, 10, QChar(u'0')) +
+                                                   padding.left(n < 150 ? 100 : 400),
+                                               QStringLiteral("h"), 502, 1);
+        }
+        c.arm(disk, db);
+        const DBStatus status = ctx.save();
+
+        ASSERT_FALSE(status);
+        EXPECT_TRUE(
+            status.error().description.contains(QStringLiteral("Cannot store the new Device")))
+            << "the failure is in the middle of the save: "
+            << status.error().description.toStdString();
+        EXPECT_EQ(storedRows(*this, "DBModelDevice", storePath()), std::make_pair(1LL, 1LL));
+        EXPECT_EQ(rawScalar(QStringLiteral("SELECT name FROM DBModelDevice")).toString(),
+                  QStringLiteral("kept"));
+        EXPECT_TRUE(kept->hasChanges());
+        EXPECT_TRUE(std::all_of(added.cbegin(), added.cend(),
+                                [](const DBModelDevice* d) { return d->hasChanges(); }));
+
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        sqlite3_limit(handleOf(db), SQLITE_LIMIT_LENGTH, 1000000000);
+        ASSERT_TRUE(succeeded(ctx.save()));
+        EXPECT_EQ(storedRows(*this, "DBModelDevice", storePath()), std::make_pair(301LL, 301LL));
+        EXPECT_EQ(rawScalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE name = "
+                                           "'kept, renamed' OR name LIKE 'D% x%'"))
+                      .toLongLong(),
+                  301);
+        EXPECT_FALSE(ctx.hasChanges());
+    }
+}
+
+// Another program deleted the row of a Device the user then renames: the
+// rename cannot be stored and is never reported as stored; the rest of the
+// save is.
+TEST_F(DBSavePartsTest, AChangeToARowAnotherProgramDeletedIsAFailureOfItsOwn) {
+    auto container = open(60000);
+    DBModelContext& ctx = container->mainContext();
+    ctx.setAutosaveEnabled(false);
+    auto* gone = ctx.create<DBModelDevice>(QStringLiteral("DevA"), QStringLiteral("h"), 502, 1);
+    ASSERT_TRUE(succeeded(ctx.save()));
+    rawExec({QStringLiteral("DELETE FROM DBModelDevice")});
+    QSignalSpy saved(&ctx, &DBModelContext::saved);
+    QSignalSpy failed(&ctx, &DBModelContext::saveFailed);
+
+    gone->setName(QStringLiteral("DevA renamed"));
+    ctx.create<DBModelPanel>(QStringLiteral("P"), true);
+    const DBStatus status = ctx.save();
+
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().kind, DBError::Kind::rowGone);
+    EXPECT_EQ(saved.count(), 0);
+    ASSERT_EQ(failed.count(), 1);
+    const auto failures = failed.first().first().value<DBSaveFailures>();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.first().object, gone);
+    EXPECT_TRUE(gone->hasChanges()) << "the edit stays on screen";
+    EXPECT_EQ(storedNames<DBModelPanel>(*container), QStringList{QStringLiteral("P")});
+    EXPECT_TRUE(storedNames<DBModelDevice>(*container).isEmpty()) << "nothing was recreated";
+}
+
+// A save gives up at once when another program holds the store's write lock,
+// however long reads may wait for a lock: the window that saves keeps
+// answering. Asked to wait, it takes the lock as soon as it is free.
+TEST_F(DBSavePartsTest, ASaveWaitsForAnotherProgramsWriteLockOnlyWhenAsked) {
+    DBStoreConfiguration slow = configuration(60000);
+    slow.busyTimeoutMilliseconds = 120000;
+    auto container = openStoreOrFail(slow);
+    DBModelContext& ctx = container->mainContext();
+    ctx.setAutosaveEnabled(false);
+    ctx.create<DBModelDevice>(QStringLiteral("D"), QStringLiteral("h"), 502, 1);
+    {
+        WriteLockHolder holder(storePath());
+        const auto started = std::chrono::steady_clock::now();
+        const DBStatus status = ctx.save();
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error().kind, DBError::Kind::busy);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60))
+            << "a save without a wait must not wait for the read time-out";
+        EXPECT_TRUE(ctx.hasChanges());
+    }
+
+    // Another program holds the lock for a moment, from a thread of its own.
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    while (!holding) {
+        std::this_thread::yield();
+    }
+    const DBStatus waited = ctx.save(std::chrono::seconds(60));
+    other.join();
+    EXPECT_TRUE(succeeded(waited));
+    EXPECT_EQ(storedNames<DBModelDevice>(*container), QStringList{QStringLiteral("D")});
+}
+
+namespace {
+
+std::pair<qlonglong, qlonglong> storedRows(const StoreFixture&, const char* table,
+                                           const QString& path) {
+    OtherProgram other(path);
+    QSqlQuery q(other.database());
+    if (q.exec(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM \"%1\"")
+                   .arg(QLatin1StringView(table))) &&
+        q.next()) {
+        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    }
+    return {-1, -1};
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 #include "model/DBListCodec.h"
 #include "model/DBStoreProblems.h"
 
+#include <QSignalSpy>
+
 #include <limits>
 
 using namespace DBSchemaV1;
@@ -287,4 +289,83 @@ TEST(DBListCodec, DamagedBlobsAreErrorsOrFullLengthListsNeverCrashes) {
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd.value()[0], 0x0201);
     EXPECT_EQ(odd.value()[1], 0);
+}
+
+// Each integer column reads its smallest and largest value and refuses the
+// value one past either edge, whatever width its property has.
+TEST_F(DBStoreRoundTripTest, IntegersAtTheEdgesOfTheirTypeReadAndOnePastIsRefused) {
+    struct Case {
+        const char* table;
+        const char* column;
+        qlonglong value;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"DBModelDevice", DBModelDevice::Property::modBusTCPPort, 0, true},
+        {"DBModelDevice", DBModelDevice::Property::modBusTCPPort, 65535, true},
+        {"DBModelDevice", DBModelDevice::Property::modBusTCPPort, 65536, false},
+        {"DBModelDevice", DBModelDevice::Property::modBusTCPPort, -1, false},
+        {"DBModelDevice", DBModelDevice::Property::modBusTCPUnit, 255, true},
+        {"DBModelDevice", DBModelDevice::Property::modBusTCPUnit, 256, false},
+        {"DBModelRequest", DBModelRequest::Property::modBusRegisterQuantity, 65535, true},
+        {"DBModelRequest", DBModelRequest::Property::modBusRegisterQuantity, 65536, false},
+        {"DBModelRequest", DBModelRequest::Property::modBusObjectID, 255, true},
+        {"DBModelRequest", DBModelRequest::Property::modBusObjectID, 256, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1.%2 = %3").arg(c.table, c.column).arg(c.value).toStdString());
+        removeStore();
+        {
+            auto container = open();
+            auto ctx = container->makeContext();
+            auto* device =
+                ctx->create<DBModelDevice>(QStringLiteral("D"), QStringLiteral("h"), 502, 1);
+            ctx->create<DBModelRequest>(true, QStringLiteral("R"), QStringLiteral("R"))
+                ->setDevice(device);
+            ASSERT_TRUE(succeeded(ctx->save()));
+        }
+        rawExec(
+            {QStringLiteral("PRAGMA ignore_check_constraints = ON"),
+             QStringLiteral("UPDATE \"%1\" SET \"%2\" = %3").arg(c.table, c.column).arg(c.value)});
+
+        auto container = open();
+        auto ctx = container->makeContext();
+        const qsizetype devices = ctx->fetch<DBModelDevice>().value().size();
+        const qsizetype requests = ctx->fetch<DBModelRequest>().value().size();
+        const bool listed =
+            (QLatin1StringView(c.table) == QLatin1StringView("DBModelDevice") ? devices
+                                                                              : requests) == 1;
+        EXPECT_EQ(listed, c.readable);
+        const QList<DBRowProblem> problems = container->problems().problems();
+        if (c.readable) {
+            EXPECT_TRUE(problems.isEmpty());
+        } else {
+            ASSERT_EQ(problems.size(), 1);
+            EXPECT_EQ(problems.first().column, QLatin1StringView(c.column));
+            EXPECT_EQ(problems.first().value, QString::number(c.value));
+        }
+    }
+}
+
+// Start-up reads the store through a context of its own and the windows
+// through theirs: a row that cannot be read is found by both, and told once.
+TEST_F(DBStoreRoundTripTest, ARowThatCannotBeReadIsReportedOnceWhateverReadsIt) {
+    {
+        auto container = open();
+        auto ctx = container->makeContext();
+        ctx->create<DBModelDevice>(QStringLiteral("D"), QStringLiteral("h"), 502, 1);
+        ASSERT_TRUE(succeeded(ctx->save()));
+    }
+    rawExec({QStringLiteral("PRAGMA ignore_check_constraints = ON"),
+             QStringLiteral("UPDATE DBModelDevice SET modBusTCPPort = 65536")});
+    auto container = open();
+    QSignalSpy found(&container->problems(), &DBStoreProblems::found);
+    auto startup = container->makeContext();
+    EXPECT_TRUE(startup->fetch<DBModelDevice>().value().isEmpty());
+    EXPECT_TRUE(container->mainContext().fetch<DBModelDevice>().value().isEmpty());
+    auto later = container->makeContext();
+    EXPECT_TRUE(later->fetch<DBModelDevice>().value().isEmpty());
+    EXPECT_EQ(found.count(), 1);
+    EXPECT_EQ(container->problems().problems().size(), 1);
 }

@@ -241,11 +241,17 @@ TEST_F(MemberOrderTest, ADropMovesItsFirstTextOnly) {
     const auto sorted = MemberOrder::sorted(macro->macrosRequests());
     const auto id = &DBModelMacroRequest::macroRequestID;
     const QSizeF row(400, 64);
-    EXPECT_FALSE(
-        MemberOrder::drop(sorted, id, {}, QPointF(10, 40), row, made[2]->macroRequestID()));
-    ASSERT_TRUE(MemberOrder::drop(
-        sorted, id, {UuidText::format(made[0]->macroRequestID()), QStringLiteral("x")},
-        QPointF(10, 32), row, made[2]->macroRequestID()));
+    int moves = 0;
+    const auto move = [&](const QString& text, const QUuid& target, bool below) {
+        ++moves;
+        return MemberOrder::move(sorted, id, text, target, below);
+    };
+    EXPECT_FALSE(MemberOrder::drop({}, QPointF(10, 40), row, made[2]->macroRequestID(), move));
+    EXPECT_EQ(moves, 0);
+    ASSERT_TRUE(
+        MemberOrder::drop({UuidText::format(made[0]->macroRequestID()), QStringLiteral("x")},
+                          QPointF(10, 32), row, made[2]->macroRequestID(), move));
+    EXPECT_EQ(moves, 1);
     EXPECT_EQ(MemberOrder::sorted(macro->macrosRequests()),
               (QList<DBModelMacroRequest*>{made[1], made[2], made[0]}));
 }
@@ -254,6 +260,10 @@ TEST_F(MemberOrderTest, AKeyboardMoveGoesOnePlaceAndRenumbersAsADropDoes) {
     const auto id = &DBModelMacroRequest::macroRequestID;
     const auto order = [this] {
         return MemberOrder::sorted(macro->macrosRequests());
+    };
+    // The move one place is handed on as the drop that makes it.
+    const auto moveAsDropped = [&](const QString& text, const QUuid& target, bool below) {
+        return MemberOrder::move(order(), id, text, target, below);
     };
     // Gaps from a deleted Request close with the first move, as after a drop.
     const auto made = steps({1, 4, 6});
@@ -270,7 +280,8 @@ TEST_F(MemberOrderTest, AKeyboardMoveGoesOnePlaceAndRenumbersAsADropDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "member " << c.member << (c.up ? " up" : " down"));
         const auto before = sequences(order());
-        EXPECT_EQ(MemberOrder::moveOnePlace(order(), id, made[c.member]->macroRequestID(), c.up),
+        EXPECT_EQ(MemberOrder::moveOnePlace(order(), id, made[c.member]->macroRequestID(), c.up,
+                                            moveAsDropped),
                   c.moved);
         QList<DBModelMacroRequest*> expected;
         for (int index : c.after) {
@@ -283,5 +294,5 @@ TEST_F(MemberOrderTest, AKeyboardMoveGoesOnePlaceAndRenumbersAsADropDoes) {
             EXPECT_EQ(sequences(order()), before) << "a refused move writes nothing";
         }
     }
-    EXPECT_FALSE(MemberOrder::moveOnePlace(order(), id, QUuid::createUuid(), true));
+    EXPECT_FALSE(MemberOrder::moveOnePlace(order(), id, QUuid::createUuid(), true, moveAsDropped));
 }

@@ -54,6 +54,16 @@ public:
     EngineHarness(const EngineHarness&) = delete;
     EngineHarness& operator=(const EngineHarness&) = delete;
 
+    // An engine alone, for windows over a store of the test's own that run
+    // nothing.
+    static std::unique_ptr<ExecutionManager> idleEngine() {
+        return std::make_unique<ExecutionManager>(
+            [] { return false; },
+            std::make_shared<DeviceReservationManager>(
+                ExecutionClock::system(), DeviceReservationManager::defaultWaitingTime),
+            std::make_shared<ModbusTCPClient>(ModbusTCPClientConfiguration{1.0, 1.0}));
+    }
+
     EngineStore store;
     // Read by the engine at every start.
     bool waitOnModbusDeviceBusy = false;

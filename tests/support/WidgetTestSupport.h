@@ -86,6 +86,35 @@ inline QString accessibleNameOf(QWidget* widget) {
     return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
 }
 
+// Every node under `node` in the tree a screen reader walks, in reading
+// order (depth first).
+inline void collectAccessibleNodes(QAccessibleInterface* node, QList<QAccessibleInterface*>& out) {
+    for (int i = 0; node != nullptr && i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child != nullptr) {
+            out.append(child);
+            collectAccessibleNodes(child, out);
+        }
+    }
+}
+inline QList<QAccessibleInterface*> accessibleDescendants(QWidget* root) {
+    QList<QAccessibleInterface*> nodes;
+    collectAccessibleNodes(QAccessible::queryAccessibleInterface(root), nodes);
+    return nodes;
+}
+
+// The names of the shown nodes under `root` that a screen reader announces
+// with `role`, in reading order.
+inline QStringList shownAccessibleNames(QWidget* root, QAccessible::Role role) {
+    QStringList names;
+    for (QAccessibleInterface* node : accessibleDescendants(root)) {
+        if (node->role() == role && !node->state().invisible) {
+            names << node->text(QAccessible::Name);
+        }
+    }
+    return names;
+}
+
 // The first descendant of `root` of type T with that accessible name, as a
 // screen reader would find it.
 template <class T> T* findByAccessibleName(QWidget* root, const QString& name) {

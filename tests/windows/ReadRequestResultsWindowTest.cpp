@@ -271,6 +271,49 @@ TEST_F(ResultsWindow, HeaderNamesTheDeviceAndTheFunctionOrSaysNotAssigned) {
     EXPECT_EQ(probe->text("functionLine"), QStringLiteral("Not assigned"));
 }
 
+// A screen reader hears the header as what it is: the Request's name as a
+// heading and the two lines under it as labels, each named by the text it
+// shows (not an unnamed text with parts of its own); and it hears a rename.
+TEST_F(ResultsWindow, ScreenReadersHearTheHeaderAsAHeadingAndLabels) {
+    server.setDefaultScript(Script().receiveRequest().reply(twoRegisters));
+    DBModelRequest* shown = request(3);
+    shown->setName(QStringLiteral("Tank levels"));
+    device->setName(QStringLiteral("Boiler PLC"));
+    shown->function()->setName(QStringLiteral("Read Holding Registers"));
+    open(shown);
+
+    const struct {
+        const char* part;
+        QAccessible::Role role;
+        QString name;
+    } lines[] = {
+        {"requestName", QAccessible::Heading, QStringLiteral("Tank levels")},
+        {"deviceLine", QAccessible::StaticText, QStringLiteral("Device: Boiler PLC")},
+        {"functionLine", QAccessible::StaticText,
+         QStringLiteral("Function: 0x03, Read Holding Registers")},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.part);
+        auto* text = probe->part<WrappingText>(line.part);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(text);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), line.role);
+        EXPECT_EQ(node->text(QAccessible::Name), line.name);
+        EXPECT_EQ(node->text(QAccessible::Name), text->text()) << "the shown text";
+        EXPECT_EQ(node->childCount(), 0);
+        // Found where a screen reader walks.
+        EXPECT_TRUE(accessibleDescendants(window.get()).contains(node));
+    }
+    EXPECT_EQ(shownAccessibleNames(window.get(), QAccessible::Heading),
+              QStringList{QStringLiteral("Tank levels")});
+
+    shown->setName(QStringLiteral("Tank level"));
+    EXPECT_TRUE(waitUntil([&] {
+        return shownAccessibleNames(window.get(), QAccessible::Heading) ==
+               QStringList{QStringLiteral("Tank level")};
+    }));
+}
+
 TEST_F(ResultsWindow, TextThatLooksLikeMarkupIsShownAsWritten) {
     server.setDefaultScript(Script().receiveRequest().reply(twoRegisters));
     DBModelRequest* shown = request(3);

@@ -439,6 +439,19 @@ TEST_F(PanelWindowTest, TabGoesFromButtonToButtonAndSpacePressesTheFocusedOne) {
     EXPECT_EQ(badgeOf(buttonLabelled(window.get(), "First")), "");
 }
 
+// The panel's name is read as the window's heading, named by what it shows.
+TEST_F(PanelWindowTest, ScreenReadersHearThePanelsNameAsAHeading) {
+    store.item(panel, store.macro("First"), 0);
+    auto window = open();
+    const auto headings = [&] {
+        return shownAccessibleNames(window.get(), QAccessible::Heading);
+    };
+    EXPECT_EQ(headings(), QStringList{QStringLiteral("Pumps")});
+    panel->setName(QStringLiteral("Pumps and valves"));
+    EXPECT_TRUE(
+        waitUntil([&] { return headings() == QStringList{QStringLiteral("Pumps and valves")}; }));
+}
+
 TEST_F(PanelWindowTest, EqualSequenceNumbersKeepTheOrderInWhichTheItemsWereMade) {
     FakeModbusServer server;
     auto* device = store.device(server.port());
