@@ -1,6 +1,5 @@
 #include "widgets/WrappingText.h"
 
-#include "widgets/AccessibleRole.h"
 #include "widgets/DisplayText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -88,16 +87,7 @@ void WrappingText::setText(const QString& text) {
     if (text != m_text) {
         m_text = text;
         setPlainText(text);
-        if (m_accessibleRole.has_value()) {
-            setAccessibleName(text);
-        }
     }
-}
-
-void WrappingText::setAccessibleRole(QAccessible::Role role) {
-    m_accessibleRole = role;
-    AccessibleRole::set(this, role, AccessibleRole::Parts::hidden);
-    setAccessibleName(m_text);
 }
 
 void WrappingText::setSelectable(bool selectable) {

@@ -10,17 +10,15 @@
 //
 // A selectable text is selected with the mouse or the keyboard and copied as
 // shown (without DisplayText's isolating marks); a screen reader reads it
-// whole as a read-only text, named by its label. A text that is a heading or
-// a label of its own can be read as one instead (setAccessibleRole).
+// whole as a read-only text, named by its label. A heading or a header's
+// line, never selected, is a WrappingLabel.
 #pragma once
 
-#include <QAccessible>
 #include <QTextEdit>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 class WrappingText : public QTextEdit {
     Q_OBJECT
@@ -32,9 +30,6 @@ public:
     QString text() const { return m_text; }
 
     void setSelectable(bool selectable);
-    // A screen reader hears it as `role` (a heading, a label), named by the
-    // text it shows, rather than as an unnamed read-only text.
-    void setAccessibleRole(QAccessible::Role role);
     // Where the lines stand: leading (the default), centred or trailing.
     void setAlignment(Qt::Alignment alignment);
     // The widest it asks to be, in average character widths: a longer text
@@ -65,7 +60,6 @@ private:
     int verticalMargins() const;
 
     QString m_text;
-    std::optional<QAccessible::Role> m_accessibleRole;
     int m_preferredLineLength = 60;
     // Measures of the text as it stands: a layout asks for the heights at a
     // few widths over and over (its least, its preferred, the one it gives).

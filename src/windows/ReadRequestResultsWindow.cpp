@@ -11,7 +11,7 @@
 #include "widgets/StoreFollower.h"
 #include "widgets/Symbols.h"
 #include "widgets/TextStyles.h"
-#include "widgets/WrappingText.h"
+#include "widgets/WrappingLabel.h"
 #include "windows/CoilStateGridView.h"
 #include "windows/DeviceIdentificationCategoryView.h"
 #include "windows/FailureLine.h"
@@ -143,10 +143,9 @@ void ReadRequestResultsWindow::buildContent() {
     auto* titleRow = new QHBoxLayout;
     // The Request's name and the lines under it wrap: a long one (any text
     // of the store) never widens the window past the screen.
-    m_name = new WrappingText(m_main);
+    m_name = new WrappingLabel(QAccessible::Heading, m_main);
     m_name->setPreferredLineLength(headerLineLength);
     TextStyles::apply(m_name, TextStyle::title2);
-    m_name->setAccessibleRole(QAccessible::Heading);
     titleRow->addWidget(m_name, 0, Qt::AlignTop);
     titleRow->addSpacing(12);
     titleRow->addStretch(1);
@@ -181,13 +180,11 @@ void ReadRequestResultsWindow::buildContent() {
     titleRow->addWidget(m_picker, 0, Qt::AlignTop);
     header->addLayout(titleRow);
 
-    m_deviceLine = new WrappingText(m_main);
+    m_deviceLine = new WrappingLabel(QAccessible::StaticText, m_main);
     TextStyles::makeSecondary(m_deviceLine);
-    m_deviceLine->setAccessibleRole(QAccessible::StaticText);
     header->addWidget(m_deviceLine);
-    m_functionLine = new WrappingText(m_main);
+    m_functionLine = new WrappingLabel(QAccessible::StaticText, m_main);
     TextStyles::makeSecondary(m_functionLine);
-    m_functionLine->setAccessibleRole(QAccessible::StaticText);
     header->addWidget(m_functionLine);
     main->addLayout(header);
 

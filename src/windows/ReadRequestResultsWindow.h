@@ -36,7 +36,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class ReadRegisterMatrixView;
-class WrappingText;
+class WrappingLabel;
 namespace DBSchemaV1 {
 class DBModelRequest;
 }
@@ -100,12 +100,12 @@ private:
     FloatWindowButton* m_floatButton = nullptr;
     ContentUnavailableView* m_notFound = nullptr;
     QWidget* m_main = nullptr;
-    WrappingText* m_name = nullptr;
+    WrappingLabel* m_name = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QWidget* m_picker = nullptr;
     QComboBox* m_pickerBox = nullptr;
-    WrappingText* m_deviceLine = nullptr;
-    WrappingText* m_functionLine = nullptr;
+    WrappingLabel* m_deviceLine = nullptr;
+    WrappingLabel* m_functionLine = nullptr;
     QWidget* m_identification = nullptr;
     CoilStateGridView* m_coilGrid = nullptr;
     ReadRegisterMatrixView* m_registerMatrix = nullptr;

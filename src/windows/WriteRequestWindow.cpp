@@ -13,7 +13,7 @@
 #include "widgets/PlainLabel.h"
 #include "widgets/StoreFollower.h"
 #include "widgets/TextStyles.h"
-#include "widgets/WrappingText.h"
+#include "widgets/WrappingLabel.h"
 #include "windows/FloatWindowButton.h"
 #include "windows/HostingWindowFinder.h"
 #include "windows/PanelItemExecutions.h"
@@ -87,10 +87,9 @@ WriteRequestWindow::WriteRequestWindow(DBModelContext& context, ExecutionManager
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setSpacing(sectionSpacing);
     // A long name wraps, anywhere if need be, within the column's width.
-    m_nameLabel = new WrappingText(column);
+    m_nameLabel = new WrappingLabel(QAccessible::Heading, column);
     m_nameLabel->setAlignment(Qt::AlignHCenter);
     TextStyles::apply(m_nameLabel, TextStyle::headline);
-    m_nameLabel->setAccessibleRole(QAccessible::Heading);
     m_itemsLayout = new QVBoxLayout;
     m_itemsLayout->setSpacing(buttonSpacing);
     columnLayout->addStretch(1);

@@ -30,7 +30,7 @@ class QLabel;
 class QScrollArea;
 class QToolBar;
 class QVBoxLayout;
-class WrappingText;
+class WrappingLabel;
 
 namespace DBSchemaV1 {
 class DBModelPanel;
@@ -89,7 +89,7 @@ private:
     QWidget* m_pages = nullptr; // holds the two pages
     QScrollArea* m_panelPage = nullptr;
     QWidget* m_notFoundPage = nullptr;
-    WrappingText* m_nameLabel = nullptr;
+    WrappingLabel* m_nameLabel = nullptr;
     QVBoxLayout* m_itemsLayout = nullptr;
     QToolBar* m_toolBar = nullptr;
     FloatWindowButton* m_floatButton = nullptr;

@@ -294,7 +294,7 @@ TEST_F(ResultsWindow, ScreenReadersHearTheHeaderAsAHeadingAndLabels) {
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.part);
-        auto* text = probe->part<WrappingText>(line.part);
+        auto* text = probe->part<WrappingLabel>(line.part);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(text);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->role(), line.role);
@@ -320,10 +320,9 @@ TEST_F(ResultsWindow, TextThatLooksLikeMarkupIsShownAsWritten) {
     shown->setName(QStringLiteral("<b>x</b>"));
     device->setName(QStringLiteral("<img src=x>"));
     open(shown);
-    auto* name = probe->part<WrappingText>("requestName");
-    EXPECT_EQ(name->text(), QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(name->toPlainText(), QStringLiteral("<b>x</b>")) << "shown as written";
-    EXPECT_EQ(probe->part<WrappingText>("deviceLine")->toPlainText(),
+    // Drawn as plain text: what the label holds is what shows.
+    EXPECT_EQ(probe->part<WrappingLabel>("requestName")->text(), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(probe->part<WrappingLabel>("deviceLine")->text(),
               QStringLiteral("Device: <img src=x>"));
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text().isEmpty()) {

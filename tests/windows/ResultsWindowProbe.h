@@ -3,6 +3,7 @@
 // the store.
 #pragma once
 
+#include "widgets/WrappingLabel.h"
 #include "widgets/WrappingText.h"
 #include "windows/FailureLine.h"
 #include "windows/FloatWindowButton.h"
@@ -37,6 +38,9 @@ public:
     QString text(const char* name) const {
         QWidget* found = part(name);
         if (const auto* wrapping = qobject_cast<WrappingText*>(found)) {
+            return wrapping->text();
+        }
+        if (const auto* wrapping = qobject_cast<WrappingLabel*>(found)) {
             return wrapping->text();
         }
         const auto* label = qobject_cast<QLabel*>(found);
