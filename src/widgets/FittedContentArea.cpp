@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Content as large as its layout's preferred width and the height the layout
@@ -95,6 +97,13 @@ bool FittedContentArea::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FittedContentArea::fitContent() {
+    // Until the window shows, its hidden parts do not tell their layouts of
+    // their changes, which keep the heights measured for the texts before.
+    if (!m_window->isVisible()) {
+        for (QLayout* layout : content()->findChildren<QLayout*>()) {
+            layout->invalidate();
+        }
+    }
     const QSize ideal = content()->sizeHint();
     if (!ideal.isValid() || ideal == content()->size()) {
         return;
@@ -133,9 +142,26 @@ void FittedContentArea::updateLeastWindowSize() {
     if (horizontalScrollBarPolicy() != policy(cut.across)) {
         setHorizontalScrollBarPolicy(policy(cut.across));
     }
-    m_window->setMinimumSize(m_window->layout()->totalMinimumSize());
-    // The bars may have come after the window took its size (a menu bar).
-    if (m_window->width() > most.width() || m_window->height() > most.height()) {
-        m_window->resize(m_window->size().boundedTo(most).expandedTo(m_window->minimumSize()));
+    // A window held at its least size by its content follows the content
+    // down as well as up, back to its own size at most: the one it opened at,
+    // or the one the user gave it. The bars may have come after the window
+    // took its size (a menu bar).
+    const QSize before = m_window->minimumSize();
+    QSize size = m_window->size();
+    const QSize least = m_window->layout()->totalMinimumSize();
+    m_window->setMinimumSize(least);
+    if (size.width() <= before.width()) {
+        size.setWidth(std::max(least.width(), m_ownSize.width()));
+    } else {
+        m_ownSize.setWidth(size.width());
+    }
+    if (size.height() <= before.height()) {
+        size.setHeight(std::max(least.height(), m_ownSize.height()));
+    } else {
+        m_ownSize.setHeight(size.height());
+    }
+    size = size.boundedTo(most).expandedTo(least);
+    if (size != m_window->size()) {
+        m_window->resize(size);
     }
 }

@@ -6,6 +6,8 @@
 // layout needs at that width, so wrapped texts are measured at the width they
 // are shown at and leave no blank below them. The content neither stretches
 // nor shrinks with the window; room to spare stays below and to the right.
+// A window its content made larger shrinks with it again, back to the size
+// it had of its own.
 // The window's least size is the content's (with the window's own bars), or
 // the screen's free area where that is smaller.
 //
@@ -51,4 +53,7 @@ private:
     QMainWindow* m_window;
     // The most room the window leaves this area on its screen.
     QSize m_room;
+    // The window's size where its content does not hold it larger: the size
+    // it opened at, or the one the user gave it.
+    QSize m_ownSize{0, 0};
 };

@@ -13,6 +13,7 @@
 #include "model/DBSchemaV1.h"
 #include "settings/AppSettings.h"
 #include "widgets/DisplayText.h"
+#include "widgets/WrappingLabel.h"
 #include "widgets/WrappingText.h"
 #include "windows/ReadRequestResultsWindow.h"
 #include "windows/ReadRequestWindowID.h"
@@ -76,6 +77,9 @@ const std::string overridden = "\u202e"
                                "RTL-override text";
 const std::string controls = std::string("A\0B\tC\x1b", 6) + "D";
 
+// The height a results window opens at, whatever its content.
+constexpr int openingHeight = 250;
+
 // No blank room under a results window's content: its lowest part ends at
 // its margin, and the window at its least height ends where the content ends,
 // or at the screen's edge.
@@ -92,6 +96,10 @@ void expectNoRoomBelowTheContent(QMainWindow* window) {
     const int contentEnd = content->mapTo(window, QPoint(0, content->height())).y();
     const int frame = window->frameGeometry().height() - window->height();
     EXPECT_EQ(window->minimumHeight(), std::min(contentEnd, availableScreen().height() - frame))
+        << "blank room below the content";
+    // Never resized by the user, the window is as high as that least height,
+    // or as it opened: it followed its content down as well as up.
+    EXPECT_EQ(window->height(), std::max(window->minimumHeight(), openingHeight))
         << "blank room below the content";
 }
 
@@ -280,7 +288,46 @@ TEST_P(ResultsWindowsFit, AtOpeningAndAfterTheRead) {
                 << text->text().left(30).toStdString();
         }
     }
+    for (const WrappingLabel* label : window->findChildren<WrappingLabel*>()) {
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width()))
+            << label->text().left(30).toStdString();
+    }
     expectNoRoomBelowTheContent(window);
+}
+
+// A results window the user made larger keeps its size when its content
+// changes; one at its least size follows its content.
+TEST_F(ScreenFitTest, AResultsWindowTheUserEnlargedKeepsItsSize) {
+    FakeModbusServer server;
+    server.setDefaultScript(FakeModbusServer::Script().receiveRequest().reply({0x83, 0x02}));
+    auto* request = harness.store.request(
+        harness.store.device(server.port()), harness.store.function(3),
+        [](DBModelRequest& r) { r.setName(QStringLiteral("Boiler temperatures")); });
+    launch();
+    auto* window = qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
+        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
+    settle();
+    ASSERT_EQ(window->height(), openingHeight);
+
+    // A long name takes lines the window has no room for: it grows with
+    // them, then shrinks back to the size it opened at when the name does.
+    request->setName(sentence(300));
+    ASSERT_TRUE(waitUntil([&] { return window->height() > openingHeight; }));
+    const int grown = window->height();
+    EXPECT_EQ(grown, window->minimumHeight());
+    request->setName(QStringLiteral("Boiler temperatures"));
+    EXPECT_TRUE(waitUntil([&] { return window->height() == openingHeight; }));
+
+    const QSize enlarged(window->width() + 40, grown + 60);
+    window->resize(enlarged);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == enlarged; }));
+    request->setName(sentence(300));
+    settle();
+    request->setName(QStringLiteral("Boiler temperatures"));
+    settle();
+    EXPECT_EQ(window->size(), enlarged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,7 +398,7 @@ TEST_F(ScreenFitTest, APanelWithUnbrokenNameAndLabel) {
     settle();
     expectFitsTheScreen(window);
     saveShot(window, QStringLiteral("panel-unbroken"));
-    const auto texts = window->findChildren<WrappingText*>();
+    const auto texts = window->findChildren<WrappingLabel*>();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts.first()->text(), unbroken);
     EXPECT_GT(texts.first()->height(), 2 * texts.first()->fontMetrics().height());
