@@ -35,7 +35,7 @@ struct AppLaunchConditions {
     // Start-up recreated the store: the notice opens, in front.
     bool databaseWasRecreated = false;
     // Where start-up kept the old store (named by the notice); may be empty.
-    QString keptStore;
+    QString keptStore = {};
     // The windows open at the last quit come back (WindowRestoration).
     bool restoreWindows = false;
 };
