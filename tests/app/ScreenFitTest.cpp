@@ -112,6 +112,13 @@ protected:
         shell->launch();
     }
 
+    // Launches, and opens the results window of `request`.
+    ReadRequestResultsWindow* openResults(const DBModelRequest* request) {
+        launch();
+        return qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
+            AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    }
+
     EngineHarness harness{{.timeoutSeconds = 3.0}};
     std::unique_ptr<AppShell> shell;
 };
@@ -129,9 +136,7 @@ TEST_F(ScreenFitTest, IdentificationResultsWithALongURLAndDirectionControls) {
         harness.store.request(device, harness.store.function(43), [](DBModelRequest& r) {
             r.setName(QStringLiteral("Pump identity"));
         });
-    launch();
-    auto* window = qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
-        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    auto* window = openResults(request);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
     settle();
@@ -248,9 +253,7 @@ TEST_P(ResultsWindowsFit, AtOpeningAndAfterTheRead) {
                                               : QStringLiteral("Pump identity"));
             r.setModBusRegisterQuantity(16);
         });
-    launch();
-    auto* window = qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
-        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    auto* window = openResults(request);
     ASSERT_NE(window, nullptr);
     const QRect screen = availableScreen();
     EXPECT_LE(window->frameGeometry().height(), screen.height()) << "at opening";
@@ -303,9 +306,7 @@ TEST_F(ScreenFitTest, AResultsWindowTheUserEnlargedKeepsItsSize) {
     auto* request = harness.store.request(
         harness.store.device(server.port()), harness.store.function(3),
         [](DBModelRequest& r) { r.setName(QStringLiteral("Boiler temperatures")); });
-    launch();
-    auto* window = qobject_cast<ReadRequestResultsWindow*>(shell->registry().openGroupWindow(
-        AppWindows::readRequestResults, ReadRequestWindowID{request->requestID()}.toJson()));
+    auto* window = openResults(request);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !window->isExecuting(); }));
     settle();
