@@ -44,6 +44,8 @@ void FailureLine::setText(const QString& text) {
         palette.setColor(QPalette::Text, NamedColours::red());
         m_text->setPalette(palette);
         static_cast<QHBoxLayout*>(layout())->addWidget(m_text, 1);
+        // A child added to a line already shown stays hidden until shown.
+        m_text->show();
     }
     // May quote a host name or a device's words.
     m_text->setText(DisplayText::of(text));

@@ -49,7 +49,13 @@ public:
 
     // The failure line beneath the values, or an empty text when none shows.
     QString failure() const {
-        return shows("failureLine") ? part<FailureLine>("failureLine")->text() : QString();
+        if (!shows("failureLine")) {
+            return {};
+        }
+        auto* line = part<FailureLine>("failureLine");
+        const auto* text = line->findChild<WrappingText*>();
+        EXPECT_TRUE(text != nullptr && text->isVisibleTo(m_window)) << "the failure's text shows";
+        return line->text();
     }
     QPushButton* refreshButton() const { return part<QPushButton>("refreshButton"); }
     QComboBox* picker() const { return part<QComboBox>("refreshIntervalPicker"); }
