@@ -5,14 +5,12 @@
 #include "model/DBModelContainer.h"
 #include "model/DBModelContext.h"
 #include "model/DBSchemaV1.h"
+#include "support/OtherProgram.h"
 #include "support/StoreOpening.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -44,41 +42,11 @@ protected:
 
     // Runs statements on a connection of the test's own, outside the container.
     void rawExec(const QStringList& statements) const {
-        const QString name = QStringLiteral("raw-test-connection");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(storePath());
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            for (const QString& s : statements) {
-                ASSERT_TRUE(q.exec(s))
-                    << s.toStdString() << ": " << q.lastError().text().toStdString();
-            }
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        OtherProgram(storePath()).exec(statements);
     }
 
     // The first column of the first row of a query on a connection of the test's own.
-    QVariant rawScalar(const QString& sql) const {
-        const QString name = QStringLiteral("raw-test-scalar");
-        QVariant value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(storePath());
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(sql) && q.next()) {
-                    value = q.value(0);
-                }
-                q.finish();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return value;
-    }
+    QVariant rawScalar(const QString& sql) const { return OtherProgram(storePath()).scalar(sql); }
 
     QTemporaryDir m_dir;
 };

@@ -5,7 +5,6 @@
 // shell leaves them), and it can hold the store's write lock in a transaction
 // left open.
 
-
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
@@ -33,10 +32,11 @@ public:
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
 
+    // Runs the statements in turn, up to the first that fails.
     void exec(const QStringList& statements) {
         QSqlQuery q(m_db);
         for (const QString& s : statements) {
-            EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
         }
     }
     void exec(const QString& statement) { exec(QStringList{statement}); }
