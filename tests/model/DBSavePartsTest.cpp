@@ -252,8 +252,16 @@ sqlite3* handleOf(const QSqlDatabase& db) {
 }
 
 // The number of rows of a table and of distinct names in it, as stored.
-std::pair<qlonglong, qlonglong> storedRows(const StoreFixture& fixture, const char* table,
-                                           const QString& path);
+std::pair<qlonglong, qlonglong> storedRows(const QString& path, const char* table) {
+    OtherProgram other(path);
+    QSqlQuery q(other.database());
+    if (q.exec(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM \"%1\"")
+                   .arg(QLatin1StringView(table))) &&
+        q.next()) {
+        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    }
+    return {-1, -1};
+}
 
 } // namespace
 
@@ -266,18 +274,22 @@ TEST_F(DBSavePartsTest, ADiskThatFailsInTheMiddleOfASaveLeavesNothingHalfDoneAnd
         const char* name;
         // Sets the failure off once the save has written a few pages.
         std::function<void(FaultyFileSystem&, QSqlDatabase&)> arm;
+        // The writes the disk fails: the failure is the one armed.
+        int diskFailures;
     };
     const Case cases[] = {
         {"an I/O error",
          [](FaultyFileSystem& disk, QSqlDatabase& db) {
              spillEarly(db);
              disk.failOneWrite("-wal", 12, SQLITE_IOERR_WRITE);
-         }},
+         },
+         1},
         {"a full disk",
          [](FaultyFileSystem& disk, QSqlDatabase& db) {
              spillEarly(db);
              disk.failOneWrite("-wal", 12, SQLITE_FULL);
-         }},
+         },
+         1},
         {"the store at its size limit",
          [](FaultyFileSystem&, QSqlDatabase& db) {
              spillEarly(db);
@@ -286,13 +298,15 @@ TEST_F(DBSavePartsTest, ADiskThatFailsInTheMiddleOfASaveLeavesNothingHalfDoneAnd
              const qlonglong pages = q.value(0).toLongLong();
              q.finish();
              ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 12)));
-         }},
+         },
+         0},
         // Not a failure of the disk, and SQLite keeps the transaction open: the
         // save itself must take back what it wrote before.
         {"a value longer than the store takes",
          [](FaultyFileSystem&, QSqlDatabase& db) {
              sqlite3_limit(handleOf(db), SQLITE_LIMIT_LENGTH, 600);
-         }},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,11 +331,12 @@ TEST_F(DBSavePartsTest, ADiskThatFailsInTheMiddleOfASaveLeavesNothingHalfDoneAnd
         const DBStatus status = ctx.save();
 
         ASSERT_FALSE(status);
+        EXPECT_EQ(disk.failures(), c.diskFailures);
         EXPECT_TRUE(
             status.error().description.contains(QStringLiteral("Cannot store the new Device")))
             << "the failure is in the middle of the save: "
             << status.error().description.toStdString();
-        EXPECT_EQ(storedRows(*this, "DBModelDevice", storePath()), std::make_pair(1LL, 1LL));
+        EXPECT_EQ(storedRows(storePath(), "DBModelDevice"), std::make_pair(1LL, 1LL));
         EXPECT_EQ(rawScalar(QStringLiteral("SELECT name FROM DBModelDevice")).toString(),
                   QStringLiteral("kept"));
         EXPECT_TRUE(kept->hasChanges());
@@ -331,7 +346,7 @@ TEST_F(DBSavePartsTest, ADiskThatFailsInTheMiddleOfASaveLeavesNothingHalfDoneAnd
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
         sqlite3_limit(handleOf(db), SQLITE_LIMIT_LENGTH, 1000000000);
         ASSERT_TRUE(succeeded(ctx.save()));
-        EXPECT_EQ(storedRows(*this, "DBModelDevice", storePath()), std::make_pair(301LL, 301LL));
+        EXPECT_EQ(storedRows(storePath(), "DBModelDevice"), std::make_pair(301LL, 301LL));
         EXPECT_EQ(rawScalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE name = "
                                            "'kept, renamed' OR name LIKE 'D% x%'"))
                       .toLongLong(),
@@ -409,19 +424,3 @@ TEST_F(DBSavePartsTest, ASaveWaitsForAnotherProgramsWriteLockOnlyWhenAsked) {
     EXPECT_TRUE(succeeded(waited));
     EXPECT_EQ(storedNames<DBModelDevice>(*container), QStringList{QStringLiteral("D")});
 }
-
-namespace {
-
-std::pair<qlonglong, qlonglong> storedRows(const StoreFixture&, const char* table,
-                                           const QString& path) {
-    OtherProgram other(path);
-    QSqlQuery q(other.database());
-    if (q.exec(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM \"%1\"")
-                   .arg(QLatin1StringView(table))) &&
-        q.next()) {
-        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
-    }
-    return {-1, -1};
-}
-
-} // namespace
