@@ -106,8 +106,7 @@ std::optional<DBError> DBSavePlan::linkProblem(const DBEntity& object, quint64 l
     return std::nullopt;
 }
 
-QSqlQuery* DBSavePlan::statement(StatementKind kind, const DBEntity& object, quint64 columns,
-                                 std::optional<DBError>& error) {
+QSqlQuery* DBSavePlan::statement(StatementKind kind, const DBEntity& object, quint64 columns) {
     const quint64 key = (quint64(kind) << 60) | (quint64(object.m_kind) << 56) |
                         (columns & ((quint64(1) << 56) - 1));
     QSqlQuery* q = m_store.statement(
@@ -123,7 +122,7 @@ QSqlQuery* DBSavePlan::statement(StatementKind kind, const DBEntity& object, qui
             }
             return DBStoreMapping::deleteSql(object.m_kind);
         },
-        error);
+        m_abort);
     if (q != nullptr && !m_used.contains(q)) {
         m_used.insert(q, key);
     }
@@ -168,7 +167,7 @@ bool DBSavePlan::insertOne(DBEntity* object) {
         fail(object, *problem);
         return false;
     }
-    QSqlQuery* q = statement(StatementKind::insert, *object, DBStoreMapping::allColumns, m_abort);
+    QSqlQuery* q = statement(StatementKind::insert, *object, DBStoreMapping::allColumns);
     if (q == nullptr) {
         return false;
     }
@@ -196,7 +195,7 @@ bool DBSavePlan::updateOne(DBEntity* object) {
         fail(object, *problem);
         return false;
     }
-    QSqlQuery* q = statement(StatementKind::update, *object, columns, m_abort);
+    QSqlQuery* q = statement(StatementKind::update, *object, columns);
     if (q == nullptr) {
         return false;
     }
@@ -229,7 +228,7 @@ bool DBSavePlan::updateOne(DBEntity* object) {
 }
 
 bool DBSavePlan::deleteOne(DBEntity* object) {
-    QSqlQuery* q = statement(StatementKind::remove, *object, 0, m_abort);
+    QSqlQuery* q = statement(StatementKind::remove, *object, 0);
     if (q == nullptr) {
         return false;
     }

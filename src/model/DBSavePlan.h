@@ -64,9 +64,9 @@ private:
     // cannot be stored now.
     std::optional<DBError> linkProblem(const DBEntity& object, quint64 links) const;
     // The statement of that kind for the entity (and, for an update, the set of
-    // columns), from the store's prepared statements.
-    QSqlQuery* statement(StatementKind kind, const DBEntity& object, quint64 columns,
-                         std::optional<DBError>& error);
+    // columns), from the store's prepared statements; null when it cannot be
+    // prepared (m_abort says why).
+    QSqlQuery* statement(StatementKind kind, const DBEntity& object, quint64 columns);
     void bindLink(QSqlQuery& q, int position, const DBEntity& object, size_t slot) const;
 
     // Writes one object; false when it was not stored (a failure was recorded,

@@ -181,16 +181,11 @@ int DBStore::systemErrno() const {
     return connection != nullptr ? sqlite3_system_errno(connection) : 0;
 }
 
-QSqlQuery* DBStore::statement(quint64 key, const std::function<QString()>& sql,
-                              std::optional<DBError>& error) {
-    auto it = m_statements.find(key);
-    if (it != m_statements.end()) {
-        return &it->second;
-    }
+QSqlQuery* DBStore::prepare(quint64 key, const QString& sql, std::optional<DBError>& error) {
     QSqlQuery q(m_db);
     // A statement that cannot be prepared fails with its own reason (a column
     // the store lacks), not with the vaguer one of running it unprepared.
-    if (!q.prepare(sql())) {
+    if (!q.prepare(sql)) {
         error = classify(q.lastError(), QStringLiteral("Cannot prepare the save"));
         return nullptr;
     }

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -41,8 +40,11 @@ public:
     // kept for the connection's life: a save prepares its statements once per
     // run, not once per save. Null when it cannot be prepared (`error` says
     // why). Each user finishes it after use, so that it holds no lock.
-    QSqlQuery* statement(quint64 key, const std::function<QString()>& sql,
-                         std::optional<DBError>& error);
+    template <class Sql>
+    QSqlQuery* statement(quint64 key, const Sql& sql, std::optional<DBError>& error) {
+        const auto it = m_statements.find(key);
+        return it != m_statements.end() ? &it->second : prepare(key, sql(), error);
+    }
     // Lets go of one kept statement: one that failed may have been finalized
     // by the driver, and is prepared anew next time.
     void forgetStatement(quint64 key) { m_statements.erase(key); }
@@ -71,6 +73,8 @@ private:
     static std::optional<QString> fileProblem(const QString& file);
     // The errno of the connection's last failed system call, 0 when none.
     int systemErrno() const;
+    // Prepares `sql` and keeps it under `key`: statement()'s first use.
+    QSqlQuery* prepare(quint64 key, const QString& sql, std::optional<DBError>& error);
     // The connection's SQLite handle, or nullptr.
     sqlite3* handle() const;
     std::optional<DBError> validateOrCreate();
