@@ -13,6 +13,11 @@ QLatin1StringView word(DBEntityKind kind) {
     return QLatin1StringView(DBSchemaV1::entityWord(kind));
 }
 
+// "Cannot ... the %1" for an entity, as a failure's text begins.
+QString failureText(const char* what, DBEntityKind kind) {
+    return QString::fromLatin1(what).arg(word(kind));
+}
+
 } // namespace
 
 DBSavePlan::DBSavePlan(DBModelContext& context, DBStore& store)
@@ -144,11 +149,11 @@ void DBSavePlan::fail(DBEntity* object, DBError error) {
     m_failed.insert(object);
 }
 
-bool DBSavePlan::run(QSqlQuery& q, DBEntity* object, const QString& what) {
+bool DBSavePlan::run(QSqlQuery& q, DBEntity* object, const char* what) {
     if (q.exec()) {
         return true;
     }
-    DBError error = DBStore::classify(q.lastError(), what);
+    DBError error = DBStore::classify(q.lastError(), failureText(what, object->m_kind));
     // The driver may have finalized a statement that failed: prepared anew.
     m_store.forgetStatement(m_used.take(&q));
     // SQLite backs out only the refused statement and keeps the transaction;
@@ -179,7 +184,7 @@ bool DBSavePlan::insertOne(DBEntity* object) {
     for (const DBFieldInfo& f : info.fields) {
         q->bindValue(position++, f.get(*object));
     }
-    if (!run(*q, object, QStringLiteral("Cannot store the new %1").arg(word(object->m_kind)))) {
+    if (!run(*q, object, "Cannot store the new %1")) {
         return false;
     }
     m_newRows.insert(object, q->lastInsertId().toLongLong());
@@ -212,16 +217,16 @@ bool DBSavePlan::updateOne(DBEntity* object) {
         }
     }
     q->bindValue(position, object->m_row);
-    const QString what =
-        QStringLiteral("Cannot store the change to the %1").arg(word(object->m_kind));
+    const char* what = "Cannot store the change to the %1";
     if (!run(*q, object, what)) {
         return false;
     }
     // No row matched: another program deleted it while it was shown here. The
     // change is not stored, and must not be reported as stored.
     if (q->numRowsAffected() == 0) {
-        fail(object, {DBError::Kind::rowGone, QStringLiteral("%1: the %2 is no longer in the store")
-                                                  .arg(what, word(object->m_kind))});
+        fail(object, {DBError::Kind::rowGone,
+                      QStringLiteral("%1: the %2 is no longer in the store")
+                          .arg(failureText(what, object->m_kind), word(object->m_kind))});
         return false;
     }
     return true;
@@ -234,7 +239,7 @@ bool DBSavePlan::deleteOne(DBEntity* object) {
     }
     q->bindValue(0, object->m_row);
     // A row that is gone already is as deleted as the user asked.
-    return run(*q, object, QStringLiteral("Cannot delete the %1").arg(word(object->m_kind)));
+    return run(*q, object, "Cannot delete the %1");
 }
 
 DBSavePlan::Outcome DBSavePlan::write(std::chrono::milliseconds lockWait) {

@@ -75,8 +75,9 @@ private:
     bool updateOne(DBEntity* object);
     bool deleteOne(DBEntity* object);
     // Runs a bound statement; a refusal of the store is the object's failure,
-    // anything else ends the save.
-    bool run(QSqlQuery& q, DBEntity* object, const QString& what);
+    // anything else ends the save. `what` ("Cannot ... the %1", the entity's
+    // word) heads the failure's text, made only when there is a failure.
+    bool run(QSqlQuery& q, DBEntity* object, const char* what);
     void fail(DBEntity* object, DBError error);
 
     void applyToObjects(const Outcome& outcome);
