@@ -392,8 +392,12 @@ DBResult<qsizetype> DBModelContext::countUnreadableLinksTo(const DBEntity& targe
     const DBEntityInfo& info = DBStoreMapping::info(kind);
     if (slot < 0 || slot >= static_cast<int>(info.toOne.size()) ||
         info.toOne[static_cast<size_t>(slot)].target != target.m_kind) {
-        qWarning("DBModelContext: %s is no link to that entity", link);
-        return qsizetype(0);
+        // Zero would let the caller delete `target`, and with it what it cannot see.
+        return DBError{DBError::Kind::validationFailed,
+                       QStringLiteral("%1 is no link from the %2 to the %3")
+                           .arg(QLatin1StringView(link),
+                                QLatin1StringView(DBSchemaV1::entityWord(kind)),
+                                QLatin1StringView(DBSchemaV1::entityWord(target.m_kind)))};
     }
     if (target.m_row <= 0) {
         return qsizetype(0);

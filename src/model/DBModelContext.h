@@ -103,7 +103,8 @@ public:
 
     // The rows of `kind` in the store whose link `link` names `target` but that
     // no fetch lists, because they cannot be read. Deleting `target` would take
-    // them along all the same (the store's cascade).
+    // them along all the same (the store's cascade). Fails when `link` is no
+    // link of `kind` to `target`'s entity.
     DBResult<qsizetype> countUnreadableLinksTo(const DBEntity& target, DBEntityKind kind,
                                                const char* link);
 

@@ -337,3 +337,54 @@ TEST_F(DBRelationshipTest, MovingARequestAwayAndDeletingItsOldDeviceInOneSaveKee
     EXPECT_EQ(request->macrosRequests().first()->delayPeriod(), 5);
     EXPECT_EQ(entityCounts(*ctx), (std::vector<qsizetype>{0, 1, 0, 1, 1, 1, 0, 0}));
 }
+
+// A Request that cannot be read is listed nowhere, yet deleting its Device
+// would take it along (the store's cascade): a Device counts the unreadable
+// Requests that name it, and only those. A name that is no link of a Request
+// to a Device is refused, never taken as "none".
+TEST_F(DBRelationshipTest, ADeviceCountsTheUnreadableRequestsThatNameIt) {
+    {
+        auto container = open();
+        auto ctx = container->makeContext();
+        auto* a = ctx->create<DBModelDevice>(QStringLiteral("A"), QStringLiteral("h"), 502, 1);
+        auto* b = ctx->create<DBModelDevice>(QStringLiteral("B"), QStringLiteral("h"), 502, 1);
+        ctx->create<DBModelDevice>(QStringLiteral("C"), QStringLiteral("h"), 502, 1);
+        const std::pair<const char*, DBModelDevice*> requests[] = {
+            {"A readable", a}, {"A hidden 1", a}, {"A hidden 2", a}, {"B readable", b}};
+        for (const auto& [name, device] : requests) {
+            ctx->create<DBModelRequest>(true, QString(), QLatin1StringView(name))
+                ->setDevice(device);
+        }
+        ASSERT_TRUE(succeeded(ctx->save()));
+    }
+    rawExec({QStringLiteral("PRAGMA ignore_check_constraints = ON"),
+             QStringLiteral("UPDATE DBModelRequest SET modBusObjectID = 256 "
+                            "WHERE name LIKE 'A hidden%'")});
+
+    auto container = open();
+    auto ctx = container->makeContext();
+    const auto hiddenOf = [&](const DBEntity& device, const char* link) {
+        return ctx->countUnreadableLinksTo(device, DBModelRequest::kind, link);
+    };
+    const struct {
+        const char* device;
+        qsizetype hidden;
+    } cases[] = {{"A", 2}, {"B", 0}, {"C", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        auto* device = named<DBModelDevice>(*ctx, QLatin1StringView(c.device));
+        ASSERT_NE(device, nullptr);
+        const auto hidden = hiddenOf(*device, DBModelRequest::Property::device);
+        ASSERT_TRUE(succeeded(hidden));
+        EXPECT_EQ(hidden.value(), c.hidden);
+    }
+    // A Device not stored yet has no row for a stored Request to name.
+    auto* unsaved = ctx->create<DBModelDevice>(QStringLiteral("D"), QStringLiteral("h"), 502, 1);
+    const auto none = hiddenOf(*unsaved, DBModelRequest::Property::device);
+    ASSERT_TRUE(succeeded(none));
+    EXPECT_EQ(none.value(), 0);
+
+    auto* a = named<DBModelDevice>(*ctx, QStringLiteral("A"));
+    EXPECT_FALSE(hiddenOf(*a, DBModelRequest::Property::function)) << "a link to a Function";
+    EXPECT_FALSE(hiddenOf(*a, DBModelRequest::Property::name)) << "no link";
+}
