@@ -1,5 +1,5 @@
-// A store in a temporary folder with its settings row and a Read Holding
-// Registers Function, for the benchmarks that run Requests.
+// A store in a temporary folder, empty or with its settings row and a Read
+// Holding Registers Function for the benchmarks that run Requests.
 //
 //     BenchStore store;
 //     if (!store.open()) { ... }
@@ -20,8 +20,8 @@ struct BenchStore {
     DBSchemaV1::DBModelApp* app = nullptr;
     DBSchemaV1::DBModelFunction* readHoldingRegisters = nullptr;
 
-    // Creates the store and its two rows; false when the store cannot be made.
-    bool open() {
+    // Creates the store, empty; false when it cannot be made.
+    bool create() {
         DBStoreConfiguration configuration;
         configuration.storePath = dir.filePath(QStringLiteral("ModbusQuillon.store"));
         auto created = DBModelContainer::create(configuration);
@@ -29,6 +29,14 @@ struct BenchStore {
             return false;
         }
         container = std::move(created).value();
+        return true;
+    }
+
+    // Creates the store and its two rows; false when the store cannot be made.
+    bool open() {
+        if (!create()) {
+            return false;
+        }
         app = context().create<DBSchemaV1::DBModelApp>();
         readHoldingRegisters = context().create<DBSchemaV1::DBModelFunction>(
             true, false, QStringLiteral("Read Holding Registers"), 3, QStringLiteral("Read"),

@@ -15,6 +15,7 @@
 #include "model/DBStore.h"
 #include "model/DBStoreMapping.h"
 
+#include "BenchStore.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,6 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -33,26 +33,21 @@ namespace {
 
 enum Change : int64_t { inserted, edited, deleted };
 
-// A store with a context that saves only when told to.
+// An empty store with a context that saves only when told to.
 struct Store {
-    QTemporaryDir dir;
-    std::unique_ptr<DBModelContainer> container;
+    BenchStore store;
     std::unique_ptr<DBModelContext> context;
 
     // False (and the benchmark skipped) when the store cannot be opened.
     bool open(benchmark::State& state) {
-        DBStoreConfiguration configuration;
-        configuration.storePath = dir.filePath(QStringLiteral("ModbusQuillon.store"));
-        auto created = DBModelContainer::create(configuration);
-        if (!created) {
+        if (!store.create()) {
             state.SkipWithError("the store could not be opened");
             return false;
         }
-        container = std::move(created).value();
-        context = container->makeContext();
+        context = store.container->makeContext();
         return true;
     }
-    QSqlDatabase& database() { return container->store()->database(); }
+    QSqlDatabase& database() { return store.container->store()->database(); }
 
     QList<DBModelRequest*> createRequests(int count) {
         QList<DBModelRequest*> out;
