@@ -127,8 +127,10 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
     std::unique_ptr<DBStore> store(new DBStore(name, path, configuration.name));
     store->m_db = QSqlDatabase::addDatabase(driver, name);
     store->m_db.setDatabaseName(path);
-    store->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
-                                      .arg(std::max(0, configuration.busyTimeoutMilliseconds)));
+    store->m_readLockWait =
+        std::chrono::milliseconds(std::max(0, configuration.busyTimeoutMilliseconds));
+    store->m_db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(store->m_readLockWait.count()));
     if (!store->m_db.open()) {
         // Nothing has been read yet, so whatever failed is outside the store's content.
         DBError error = store->failure(store->m_db.lastError(),
@@ -139,8 +141,6 @@ DBResult<std::unique_ptr<DBStore>> DBStore::open(const DBStoreConfiguration& con
         return error;
     }
     store->m_open = true;
-    store->m_readLockWait =
-        std::chrono::milliseconds(std::max(0, configuration.busyTimeoutMilliseconds));
     if (auto error = store->validateOrCreate()) {
         store->close();
         return *error;
