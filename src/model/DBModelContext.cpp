@@ -495,9 +495,6 @@ DBStatus DBModelContext::save(std::chrono::milliseconds lockWait) {
         }
     }
     if (outcome.failures.isEmpty()) {
-        if (outcome.transactionError) {
-            return *outcome.transactionError;
-        }
         emit saved();
         return dbSuccess();
     }

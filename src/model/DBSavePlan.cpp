@@ -7,6 +7,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace {
 
 QLatin1StringView word(DBEntityKind kind) {
@@ -44,7 +46,6 @@ DBSavePlan::Outcome DBSavePlan::failAll(const DBError& error) const {
             outcome.failures.append({object, error});
         }
     }
-    outcome.transactionError = error;
     return outcome;
 }
 
@@ -243,10 +244,18 @@ bool DBSavePlan::deleteOne(DBEntity* object) {
 }
 
 DBSavePlan::Outcome DBSavePlan::write(std::chrono::milliseconds lockWait) {
+    Outcome outcome;
+    // Objects made and deleted again before any save leave nothing to write:
+    // they need no transaction, nor the write lock another program may hold.
+    if (m_updates.isEmpty() && m_deletes.isEmpty() &&
+        std::all_of(m_inserts.cbegin(), m_inserts.cend(),
+                    [](const QList<DBEntity*>& kind) { return kind.isEmpty(); })) {
+        applyToObjects(outcome);
+        return outcome;
+    }
     if (auto error = begin(lockWait)) {
         return failAll(*error);
     }
-    Outcome outcome;
     // Writes each object; false once the whole save must stop.
     const auto writeAll = [this](const QList<DBEntity*>& objects,
                                  bool (DBSavePlan::*one)(DBEntity*), QList<DBEntity*>* stored) {

@@ -36,10 +36,9 @@ public:
     struct Outcome {
         QList<DBEntity*> updated;
         QList<DBEntity*> deleted;
-        // The changes that stay pending, and why.
+        // The changes that stay pending, and why: all of them when the whole
+        // transaction failed (nothing was stored).
         DBSaveFailures failures;
-        // Why the whole transaction failed, if it did (nothing was stored).
-        std::optional<DBError> transactionError;
         bool wroteSomething = false;
     };
 

@@ -384,6 +384,23 @@ TEST_F(DBSavePartsTest, AChangeToARowAnotherProgramDeletedIsAFailureOfItsOwn) {
     EXPECT_TRUE(storedNames<DBModelDevice>(*container).isEmpty()) << "nothing was recreated";
 }
 
+// An object made and deleted again before any save leaves nothing to write:
+// its save takes no write lock, and succeeds while another program holds it.
+TEST_F(DBSavePartsTest, ASaveWithNothingToWriteSucceedsWhileAnotherProgramHoldsTheLock) {
+    auto container = open(60000);
+    DBModelContext& ctx = container->mainContext();
+    ctx.setAutosaveEnabled(false);
+    QSignalSpy saved(&ctx, &DBModelContext::saved);
+    ctx.deleteObject(ctx.create<DBModelPanel>(QStringLiteral("P"), true));
+    ASSERT_TRUE(ctx.hasChanges());
+
+    WriteLockHolder holder(storePath());
+    EXPECT_TRUE(succeeded(ctx.save()));
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_FALSE(ctx.hasChanges());
+    EXPECT_TRUE(ctx.fetch<DBModelPanel>().value().isEmpty());
+}
+
 // A save gives up at once when another program holds the store's write lock,
 // however long reads may wait for a lock: the window that saves keeps
 // answering. Asked to wait, it takes the lock as soon as it is free.
