@@ -64,8 +64,6 @@ public:
     // what it could not store.
     void sessionEnding(const SessionEnd& session, std::function<void()> quit);
 
-    // Saving or asking.
-    bool underWay() const { return m_stage != Stage::idle; }
     // The question while it is open.
     QMessageBox* question() const;
 
