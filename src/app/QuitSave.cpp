@@ -156,25 +156,23 @@ void QuitSave::sessionEnding(const SessionEnd& session, std::function<void()> qu
     if (m_stage == Stage::saving || saveNow(sessionLockWait, &error)) {
         return;
     }
-    if (session.allowsInteraction && session.allowsInteraction()) {
-        // The session waits for the user's answer.
-        session.cancel();
-        if (m_stage == Stage::asking) {
-            m_ending = Ending::quit;
-            m_proceed = std::move(quit);
-            WindowRegistry::bringForward(m_question->window());
-            return;
+    if (!session.allowsInteraction || !session.allowsInteraction()) {
+        const QString what = whatWasNotSaved(error.description);
+        if (m_reporter != nullptr) {
+            m_reporter->sessionEndsUnsaved(what);
+        } else {
+            qWarning("The session ends with changes that are not saved: %s", qPrintable(what));
         }
-        m_ending = Ending::quit;
-        m_proceed = std::move(quit);
-        m_window = QApplication::activeWindow();
-        ask(error.description);
         return;
     }
-    if (m_reporter != nullptr) {
-        m_reporter->sessionEndsUnsaved(error.description);
-    } else {
-        qWarning("The session ends with changes that could not be saved: %s",
-                 qPrintable(error.description));
+    // The session waits for the user's answer; quitting anyway quits.
+    session.cancel();
+    m_ending = Ending::quit;
+    m_proceed = std::move(quit);
+    if (m_stage == Stage::asking) {
+        WindowRegistry::bringForward(m_question->window());
+        return;
     }
+    m_window = QApplication::activeWindow();
+    ask(error.description);
 }
