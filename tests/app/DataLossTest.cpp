@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QSqlQuery>
 #include <QTimer>
 
 using namespace DBSchemaV1;
@@ -147,6 +146,24 @@ protected:
             .toLongLong();
     }
 
+    // A Device's port as another program reads it.
+    qlonglong storedPort(const QString& name) {
+        OtherProgram other(path());
+        return other
+            .scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice WHERE name = '%1'")
+                        .arg(name))
+            .toLongLong();
+    }
+
+    // The end of a session where nobody may be asked: the session is never
+    // held back for an answer.
+    static QuitSave::SessionEnd withoutInteraction() {
+        return {[] { return false; },
+                [] {
+                    ADD_FAILURE() << "cancelled";
+                }};
+    }
+
     QStringList errorLines() {
         QStringList out;
         for (const LogLine& line : log.lines()) {
@@ -194,10 +211,8 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              EXPECT_FALSE(window->deleteButton()->isEnabled());
              window->deleteDevice();
              EXPECT_TRUE(context().save());
+             EXPECT_EQ(storedDevices(QStringLiteral("DevA")), 1);
              OtherProgram other(path());
-             EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE name "
-                                                   "= 'DevA'")),
-                       1);
              EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM DBModelRequest")), 2);
          }},
         {"2: closing the last window saves what was typed, and asks there when it cannot",
@@ -221,31 +236,20 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              other.reset();
              EXPECT_TRUE(waitUntil([&] { return window == nullptr || !window->isVisible(); }, 30s));
              EXPECT_EQ(shell->quitQuestion(), nullptr);
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice "
-                                                   "WHERE name = 'DevB'")),
-                       502);
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 502);
          }},
         {"2: the end of the session saves what was typed, and logs what it cannot",
          [&] {
              open();
              Devices* window = devicesWith(QStringLiteral("DevB"));
              typePort(window, QString());
-             shell->sessionEnding({[] { return false; },
-                                   [] {
-                                       ADD_FAILURE() << "cancelled";
-                                   }});
-             OtherProgram other(path());
-             EXPECT_EQ(other.scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice "
-                                                   "WHERE name = 'DevB'")),
-                       502);
+             shell->sessionEnding(withoutInteraction());
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 502);
 
              typePort(window, QStringLiteral("1504"));
+             OtherProgram other(path());
              other.holdWriteLock();
-             shell->sessionEnding({[] { return false; },
-                                   [] {
-                                       ADD_FAILURE() << "cancelled";
-                                   }});
+             shell->sessionEnding(withoutInteraction());
              EXPECT_EQ(shell->quitQuestion(), nullptr) << "nobody may be asked";
              const QStringList errors = errorLines();
              ASSERT_FALSE(errors.isEmpty());
@@ -272,10 +276,7 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              other.reset();
              EXPECT_TRUE(waitUntil([&] { return window == nullptr; }, 30s))
                  << "once saved, the run ends as the session asked";
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice "
-                                                   "WHERE name = 'DevB'")),
-                       1505);
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1505);
          }},
         {"3: a quit held back by a failed save goes ahead once a later save stores everything",
          [&] {
@@ -341,15 +342,10 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
                  ASSERT_TRUE(ctx->save());
              }
              {
-                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                             QStringLiteral("renamer"));
-                 db.setDatabaseName(storePath());
-                 ASSERT_TRUE(db.open());
-                 EXPECT_TRUE(QSqlQuery(db).exec(
-                     QStringLiteral("ALTER TABLE DBModelPanel RENAME TO Panels")));
-                 db.close();
+                 OtherProgram renamer(storePath());
+                 ASSERT_TRUE(renamer.database().isOpen());
+                 renamer.exec(QStringLiteral("ALTER TABLE DBModelPanel RENAME TO Panels"));
              }
-             QSqlDatabase::removeDatabase(QStringLiteral("renamer"));
 
              const Outcome run = runDriver();
 
@@ -361,17 +357,11 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              const QString kept = keptStore();
              ASSERT_FALSE(kept.isEmpty());
              {
-                 QSqlDatabase db =
-                     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
-                 db.setDatabaseName(kept);
-                 ASSERT_TRUE(db.open());
-                 QSqlQuery q(db);
-                 EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM DBModelDevice")) && q.next());
-                 EXPECT_EQ(q.value(0).toString(), QStringLiteral("Pump"));
-                 q.finish();
-                 db.close();
+                 OtherProgram reader(kept);
+                 ASSERT_TRUE(reader.database().isOpen());
+                 EXPECT_EQ(reader.scalar(QStringLiteral("SELECT name FROM DBModelDevice")),
+                           QStringLiteral("Pump"));
              }
-             QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 
              // The notice names the kept file.
              seed();
