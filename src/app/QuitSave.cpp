@@ -152,8 +152,11 @@ void QuitSave::proceed() {
 
 void QuitSave::sessionEnding(const SessionEnd& session, std::function<void()> quit) {
     commitFields();
+    // Tried here even while a quit's save waits for the lock: the session may
+    // end before that save's next try. When this one stores everything, that
+    // try finds nothing left and the quit goes ahead.
     DBError error;
-    if (m_stage == Stage::saving || saveNow(sessionLockWait, &error)) {
+    if (saveNow(sessionLockWait, &error)) {
         return;
     }
     if (!session.allowsInteraction || !session.allowsInteraction()) {
@@ -169,10 +172,16 @@ void QuitSave::sessionEnding(const SessionEnd& session, std::function<void()> qu
     session.cancel();
     m_ending = Ending::quit;
     m_proceed = std::move(quit);
-    if (m_stage == Stage::asking) {
+    switch (m_stage) {
+    case Stage::idle:
+        m_window = QApplication::activeWindow();
+        ask(error.description);
+        return;
+    case Stage::saving:
+        // The save under way asks when its wait ends.
+        return;
+    case Stage::asking:
         WindowRegistry::bringForward(m_question->window());
         return;
     }
-    m_window = QApplication::activeWindow();
-    ask(error.description);
 }

@@ -278,6 +278,33 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
                  << "once saved, the run ends as the session asked";
              EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1505);
          }},
+        {"2: the end of the session while a quit waits for the lock saves, and logs what it "
+         "cannot",
+         [&] {
+             open();
+             shell->quitSave().setLockWait(60s);
+             QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
+             typePort(window, QStringLiteral("1507"));
+             auto other = std::make_unique<OtherProgram>(path());
+             other->holdWriteLock();
+             shell->quit();
+             ASSERT_EQ(shell->quitQuestion(), nullptr) << "the quit waits";
+
+             shell->sessionEnding(withoutInteraction());
+             const QStringList errors = errorLines();
+             ASSERT_FALSE(errors.isEmpty());
+             EXPECT_TRUE(errors.last().startsWith(
+                 QStringLiteral("The session ends with changes that are not saved: The change "
+                                "to Device \u201CDevB\u201D could not be saved")))
+                 << errors.last().toStdString();
+
+             // Free again before the quit's next try: the session's own save stores it.
+             other.reset();
+             shell->sessionEnding(withoutInteraction());
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1507);
+             EXPECT_TRUE(waitUntil([&] { return window == nullptr || !window->isVisible(); }, 30s))
+                 << "and the quit goes ahead";
+         }},
         {"3: a quit held back by a failed save goes ahead once a later save stores everything",
          [&] {
              std::unique_ptr<OtherProgram> other;
