@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 
 using namespace DBSchemaV1;
@@ -258,6 +259,16 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
                                 "to Device \u201CDevB\u201D could not be saved: another program "
                                 "is using the store")))
                  << errors.last().toStdString();
+         }},
+        {"2: the session manager's own request reaches that save",
+         [&] {
+             open();
+             Devices* window = devicesWith(QStringLiteral("DevB"));
+             typePort(window, QStringLiteral("1508"));
+             auto* manager = qApp->findChild<QSessionManager*>();
+             ASSERT_NE(manager, nullptr) << "the application's session manager";
+             emit qApp->commitDataRequest(*manager);
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1508);
          }},
         {"2: where the session manager allows it, the end of the session asks",
          [&] {
