@@ -19,11 +19,14 @@
 #include "widgets/NoticeBar.h"
 #include "widgets/WrappingText.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace DBSchemaV1;
 using namespace std::chrono_literals;
@@ -315,6 +318,32 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1507);
              EXPECT_TRUE(waitUntil([&] { return window == nullptr || !window->isVisible(); }, 30s))
                  << "and the quit goes ahead";
+         }},
+        {"2: where the session manager allows it, a quit's wait asks, once",
+         [&] {
+             open();
+             shell->quitSave().setLockWait(300ms);
+             QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
+             typePort(window, QStringLiteral("1509"));
+             OtherProgram other(path());
+             other.holdWriteLock();
+             shell->quit();
+             int cancelled = 0;
+             shell->sessionEnding({[] { return true; },
+                                   [&] {
+                                       ++cancelled;
+                                   }});
+             EXPECT_EQ(cancelled, 1) << "the session waits for the quit's answer";
+             ASSERT_TRUE(waitUntil([&] { return shell->quitQuestion() != nullptr; }, 30s));
+             runEventsFor(500ms);
+             const QWidgetList windows = QApplication::topLevelWidgets();
+             EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                                     [](const QWidget* w) {
+                                         return w->isVisible() &&
+                                                qobject_cast<const QMessageBox*>(w) != nullptr;
+                                     }),
+                       1)
+                 << "one question";
          }},
         {"3: a quit held back by a failed save goes ahead once a later save stores everything",
          [&] {
