@@ -168,6 +168,15 @@ protected:
                 }};
     }
 
+    // The end of a session where the user may be asked: `cancelled` counts the
+    // times the session was held back for the answer.
+    static QuitSave::SessionEnd withInteraction(int& cancelled) {
+        return {[] { return true; },
+                [&cancelled] {
+                    ++cancelled;
+                }};
+    }
+
     QStringList errorLines() {
         QStringList out;
         for (const LogLine& line : log.lines()) {
@@ -281,10 +290,7 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              auto other = std::make_unique<OtherProgram>(path());
              other->holdWriteLock();
              int cancelled = 0;
-             shell->sessionEnding({[] { return true; },
-                                   [&] {
-                                       ++cancelled;
-                                   }});
+             shell->sessionEnding(withInteraction(cancelled));
              EXPECT_EQ(cancelled, 1) << "the session waits for the answer";
              ASSERT_NE(shell->quitQuestion(), nullptr);
              other.reset();
@@ -329,10 +335,7 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              other.holdWriteLock();
              shell->quit();
              int cancelled = 0;
-             shell->sessionEnding({[] { return true; },
-                                   [&] {
-                                       ++cancelled;
-                                   }});
+             shell->sessionEnding(withInteraction(cancelled));
              EXPECT_EQ(cancelled, 1) << "the session waits for the quit's answer";
              ASSERT_TRUE(waitUntil([&] { return shell->quitQuestion() != nullptr; }, 30s));
              runEventsFor(500ms);
