@@ -11,14 +11,13 @@
 #include "app/StoreProblemReporter.h"
 #include "app/UpdaterController.h"
 #include "app/Welcome.h"
-#include "model/DBModelContext.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QSessionManager>
 
 AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
-    : m_context(context)
+    : m_quitSave(context)
     , m_commands(AppMenuCommands::table(m_registry, [this] { quit(); }))
     // The operational windows come back at the next launch; the others do not.
     , m_restoration({AppWindows::readRequestsWindow, AppWindows::writeRequestsWindow},
@@ -53,7 +52,6 @@ AppShell::AppShell(DBModelContext& context, ExecutionManager& executionManager)
 }
 
 void AppShell::showStoreProblems(StoreProblemReporter& reporter) {
-    m_reporter = &reporter;
     m_quitSave.setReporter(&reporter);
     QObject::connect(&m_registry, &WindowRegistry::windowCreated, &m_registry,
                      [&reporter](QMainWindow* window) {

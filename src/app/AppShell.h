@@ -16,7 +16,6 @@
 #include <QPointer>
 
 #include <functional>
-
 #include <memory>
 #include <vector>
 
@@ -71,8 +70,6 @@ public:
     QMessageBox* quitQuestion() const;
     // The save every end of the run goes through (closing the last window too).
     QuitSave& quitSave() { return m_quitSave; }
-    // Set once the run's windows are closing for good.
-    bool ending() const { return m_ending; }
     // Something else ends the run (the quit that waits for the tasks): the
     // windows it closes pass without a save.
     void setEndingElsewhere(std::function<bool()> ending) { m_endingElsewhere = std::move(ending); }
@@ -89,9 +86,8 @@ private:
     void showNotice(const QString& keptStore);
     void quitNow();
 
-    DBModelContext& m_context;
-    QPointer<StoreProblemReporter> m_reporter;
-    QuitSave m_quitSave{m_context};
+    QuitSave m_quitSave;
+    // Set once the run's windows are closing for good.
     bool m_ending = false;
     std::function<bool()> m_endingElsewhere;
     LastWindowClose m_lastWindowClose{m_quitSave, [this] {

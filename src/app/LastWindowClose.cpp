@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
+
 LastWindowClose::LastWindowClose(QuitSave& save, std::function<bool()> ending)
     : m_save(save)
     , m_ending(std::move(ending)) {

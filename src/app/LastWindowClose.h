@@ -21,14 +21,13 @@ public:
     // whether the run is ending already.
     LastWindowClose(QuitSave& save, std::function<bool()> ending);
 
-    // Whether closing `window` leaves no window whose close would end the run:
-    // a visible, top-level, non-transient window that quits on close.
-    static bool isLast(const QWidget* window);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether closing `window` leaves no window whose close would end the run:
+    // a visible, top-level, non-transient window that quits on close.
+    static bool isLast(const QWidget* window);
     static bool endsTheRun(const QWidget* window);
 
     QuitSave& m_save;

@@ -242,15 +242,18 @@ bool ModbusQuillonApp::moveFileIfPresent(const QString& path, const QString& tar
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(target);
     int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (moved != 0 && errno == EINVAL && !QFileInfo::exists(target)) {
+    // Taken at once: the checks and texts below may set errno themselves.
+    int error = errno;
+    if (moved != 0 && error == EINVAL && !QFileInfo::exists(target)) {
         // A file system that cannot promise it; the name was free a moment ago.
         moved = ::rename(from.constData(), to.constData());
+        error = errno;
     }
     if (moved == 0) {
         ProcessOutput::printLine(QStringLiteral("Moved ") + name + QStringLiteral(" to ") + target);
         return true;
     }
     ProcessOutput::printLine(QStringLiteral("Failed moving ") + name + QStringLiteral(": ") +
-                             FileProblem::systemText(errno));
+                             FileProblem::systemText(error));
     return false;
 }

@@ -152,29 +152,36 @@ void QuitSave::proceed() {
 
 void QuitSave::sessionEnding(const SessionEnd& session, std::function<void()> quit) {
     commitFields();
+    // Tried here even while a quit's save waits for the lock: the session may
+    // end before that save's next try. When this one stores everything, that
+    // try finds nothing left and the quit goes ahead.
     DBError error;
-    if (m_stage == Stage::saving || saveNow(sessionLockWait, &error)) {
+    if (saveNow(sessionLockWait, &error)) {
         return;
     }
-    if (session.allowsInteraction && session.allowsInteraction()) {
-        // The session waits for the user's answer.
-        session.cancel();
-        if (m_stage == Stage::asking) {
-            m_ending = Ending::quit;
-            m_proceed = std::move(quit);
-            WindowRegistry::bringForward(m_question->window());
-            return;
+    if (!session.allowsInteraction || !session.allowsInteraction()) {
+        const QString what = whatWasNotSaved(error.description);
+        if (m_reporter != nullptr) {
+            m_reporter->sessionEndsUnsaved(what);
+        } else {
+            qWarning("The session ends with changes that are not saved: %s", qPrintable(what));
         }
-        m_ending = Ending::quit;
-        m_proceed = std::move(quit);
+        return;
+    }
+    // The session waits for the user's answer; quitting anyway quits.
+    session.cancel();
+    m_ending = Ending::quit;
+    m_proceed = std::move(quit);
+    switch (m_stage) {
+    case Stage::idle:
         m_window = QApplication::activeWindow();
         ask(error.description);
         return;
-    }
-    if (m_reporter != nullptr) {
-        m_reporter->sessionEndsUnsaved(error.description);
-    } else {
-        qWarning("The session ends with changes that could not be saved: %s",
-                 qPrintable(error.description));
+    case Stage::saving:
+        // The save under way asks when its wait ends.
+        return;
+    case Stage::asking:
+        WindowRegistry::bringForward(m_question->window());
+        return;
     }
 }

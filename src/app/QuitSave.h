@@ -58,14 +58,13 @@ public:
     // under way tries the save again at once when the question is open, and
     // keeps the stronger ending.
     void request(Ending ending, QWidget* window, std::function<void()> proceed);
-    // The session manager asks the program to save before the session ends.
-    // When the save fails: asks the question where the manager allows it (and
-    // stops the session's end for the answer; quitting anyway quits), else logs
-    // what it could not store.
+    // The session manager asks the program to save before the session ends:
+    // saves at once, a quit's save that waits for the lock or not. When that
+    // fails: asks the question where the manager allows it (and stops the
+    // session's end for the answer; quitting anyway quits), else logs what it
+    // could not store.
     void sessionEnding(const SessionEnd& session, std::function<void()> quit);
 
-    // Saving or asking.
-    bool underWay() const { return m_stage != Stage::idle; }
     // The question while it is open.
     QMessageBox* question() const;
 

@@ -212,10 +212,9 @@ void StoreProblemReporter::saveFailed(const DBSaveFailures& failures) {
     }
 }
 
-void StoreProblemReporter::sessionEndsUnsaved(const QString& reason) const {
+void StoreProblemReporter::sessionEndsUnsaved(const QString& what) const {
     logError(QStringLiteral("session"),
-             QStringLiteral("The session ends with changes that are not saved: %1")
-                 .arg(m_notSavedSummary.isEmpty() ? reason : m_notSavedSummary));
+             QStringLiteral("The session ends with changes that are not saved: %1").arg(what));
 }
 
 void StoreProblemReporter::saved() {

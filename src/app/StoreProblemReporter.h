@@ -41,8 +41,8 @@ public:
     QString notSavedSummary() const { return m_notSavedSummary; }
 
     // The session ends while changes are still not stored (nobody can be
-    // asked): logs what is lost, or `reason` when no save has said.
-    void sessionEndsUnsaved(const QString& reason) const;
+    // asked): logs that `what` is lost.
+    void sessionEndsUnsaved(const QString& what) const;
 
     // How a record is named in a message: Request "Pump on", a step of Macro
     // "Start", the settings.

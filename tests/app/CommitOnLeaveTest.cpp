@@ -1,7 +1,8 @@
 // What a user types into a field that commits on Return or on leaving it is
-// kept however they leave: by closing the window, by quitting, or by choosing
-// another record, which replaces the form. The field commits then exactly as
-// a focus loss would have made it: a refused text commits nothing.
+// kept however they leave: by closing the window (the last one too), by
+// quitting, or by choosing another record, which replaces the form. The field
+// commits then exactly as a focus loss would have made it: a refused text
+// commits nothing.
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
 #include "editors/ManagerWindow.h"
@@ -33,8 +34,9 @@ namespace {
 // What the user does after typing.
 enum class Leaving {
     windowClosed,
-    quitByShortcut, // Ctrl+Q, with the focus still in the field
-    quit,           // the Quit command as a signal or the session's end runs it
+    lastWindowClosed, // the program ends with it
+    quitByShortcut,   // Ctrl+Q, with the focus still in the field
+    quit,             // the Quit command as a signal or the session's end runs it
     otherRecordClicked,
     otherRecordSelected, // by the keyboard or a screen reader: the focus stays
 };
@@ -43,6 +45,8 @@ const char* nameOf(Leaving leaving) {
     switch (leaving) {
     case Leaving::windowClosed:
         return "window closed";
+    case Leaving::lastWindowClosed:
+        return "last window closed";
     case Leaving::quitByShortcut:
         return "Ctrl+Q";
     case Leaving::quit:
@@ -231,7 +235,8 @@ TEST_P(CommitOnLeaveTest, TheStoredValueIsWhatLeavingTheFieldCommits) {
 
     // A quit saves by itself, as the application's context does: what it
     // stores is what the test reads, with no save of the test's own after it.
-    const bool quits = leaving == Leaving::quitByShortcut || leaving == Leaving::quit;
+    const bool quits = leaving == Leaving::lastWindowClosed || leaving == Leaving::quitByShortcut ||
+                       leaving == Leaving::quit;
     harness.context().setAutosaveEnabled(quits);
     showAndFocus(*window, field);
     clearField(field);
@@ -239,6 +244,11 @@ TEST_P(CommitOnLeaveTest, TheStoredValueIsWhatLeavingTheFieldCommits) {
 
     switch (leaving) {
     case Leaving::windowClosed:
+        window->close();
+        break;
+    case Leaving::lastWindowClosed:
+        // The chooser goes first, so that the manager is the last window.
+        shell.registry().window(AppWindows::readRequestsWindow)->close();
         window->close();
         break;
     case Leaving::quitByShortcut:
@@ -262,8 +272,7 @@ TEST_P(CommitOnLeaveTest, TheStoredValueIsWhatLeavingTheFieldCommits) {
         window->select(other);
         break;
     }
-    if (leaving == Leaving::windowClosed || leaving == Leaving::quitByShortcut ||
-        leaving == Leaving::quit) {
+    if (leaving == Leaving::windowClosed || quits) {
         EXPECT_TRUE(waitUntil([&] { return window == nullptr; })) << "the window is closed";
     }
     // Whatever was still to come has come.
@@ -282,8 +291,9 @@ TEST_P(CommitOnLeaveTest, TheStoredValueIsWhatLeavingTheFieldCommits) {
 INSTANTIATE_TEST_SUITE_P(
     FieldsAndWaysOfLeaving, CommitOnLeaveTest,
     ::testing::Combine(::testing::ValuesIn(cases),
-                       ::testing::Values(Leaving::windowClosed, Leaving::quitByShortcut,
-                                         Leaving::quit, Leaving::otherRecordClicked,
+                       ::testing::Values(Leaving::windowClosed, Leaving::lastWindowClosed,
+                                         Leaving::quitByShortcut, Leaving::quit,
+                                         Leaving::otherRecordClicked,
                                          Leaving::otherRecordSelected)),
     [](const auto& info) {
         std::string name = std::string(std::get<0>(info.param).kind->name) + "_" +

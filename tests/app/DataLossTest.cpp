@@ -19,11 +19,14 @@
 #include "widgets/NoticeBar.h"
 #include "widgets/WrappingText.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QSqlQuery>
+#include <QSessionManager>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace DBSchemaV1;
 using namespace std::chrono_literals;
@@ -147,6 +150,33 @@ protected:
             .toLongLong();
     }
 
+    // A Device's port as another program reads it.
+    qlonglong storedPort(const QString& name) {
+        OtherProgram other(path());
+        return other
+            .scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice WHERE name = '%1'")
+                        .arg(name))
+            .toLongLong();
+    }
+
+    // The end of a session where nobody may be asked: the session is never
+    // held back for an answer.
+    static QuitSave::SessionEnd withoutInteraction() {
+        return {[] { return false; },
+                [] {
+                    ADD_FAILURE() << "cancelled";
+                }};
+    }
+
+    // The end of a session where the user may be asked: `cancelled` counts the
+    // times the session was held back for the answer.
+    static QuitSave::SessionEnd withInteraction(int& cancelled) {
+        return {[] { return true; },
+                [&cancelled] {
+                    ++cancelled;
+                }};
+    }
+
     QStringList errorLines() {
         QStringList out;
         for (const LogLine& line : log.lines()) {
@@ -194,10 +224,8 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              EXPECT_FALSE(window->deleteButton()->isEnabled());
              window->deleteDevice();
              EXPECT_TRUE(context().save());
+             EXPECT_EQ(storedDevices(QStringLiteral("DevA")), 1);
              OtherProgram other(path());
-             EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM DBModelDevice WHERE name "
-                                                   "= 'DevA'")),
-                       1);
              EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM DBModelRequest")), 2);
          }},
         {"2: closing the last window saves what was typed, and asks there when it cannot",
@@ -221,31 +249,20 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              other.reset();
              EXPECT_TRUE(waitUntil([&] { return window == nullptr || !window->isVisible(); }, 30s));
              EXPECT_EQ(shell->quitQuestion(), nullptr);
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice "
-                                                   "WHERE name = 'DevB'")),
-                       502);
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 502);
          }},
         {"2: the end of the session saves what was typed, and logs what it cannot",
          [&] {
              open();
              Devices* window = devicesWith(QStringLiteral("DevB"));
              typePort(window, QString());
-             shell->sessionEnding({[] { return false; },
-                                   [] {
-                                       ADD_FAILURE() << "cancelled";
-                                   }});
-             OtherProgram other(path());
-             EXPECT_EQ(other.scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice "
-                                                   "WHERE name = 'DevB'")),
-                       502);
+             shell->sessionEnding(withoutInteraction());
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 502);
 
              typePort(window, QStringLiteral("1504"));
+             OtherProgram other(path());
              other.holdWriteLock();
-             shell->sessionEnding({[] { return false; },
-                                   [] {
-                                       ADD_FAILURE() << "cancelled";
-                                   }});
+             shell->sessionEnding(withoutInteraction());
              EXPECT_EQ(shell->quitQuestion(), nullptr) << "nobody may be asked";
              const QStringList errors = errorLines();
              ASSERT_FALSE(errors.isEmpty());
@@ -255,6 +272,16 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
                                 "is using the store")))
                  << errors.last().toStdString();
          }},
+        {"2: the session manager's own request reaches that save",
+         [&] {
+             open();
+             Devices* window = devicesWith(QStringLiteral("DevB"));
+             typePort(window, QStringLiteral("1508"));
+             auto* manager = qApp->findChild<QSessionManager*>();
+             ASSERT_NE(manager, nullptr) << "the application's session manager";
+             emit qApp->commitDataRequest(*manager);
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1508);
+         }},
         {"2: where the session manager allows it, the end of the session asks",
          [&] {
              open();
@@ -263,19 +290,63 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              auto other = std::make_unique<OtherProgram>(path());
              other->holdWriteLock();
              int cancelled = 0;
-             shell->sessionEnding({[] { return true; },
-                                   [&] {
-                                       ++cancelled;
-                                   }});
+             shell->sessionEnding(withInteraction(cancelled));
              EXPECT_EQ(cancelled, 1) << "the session waits for the answer";
              ASSERT_NE(shell->quitQuestion(), nullptr);
              other.reset();
              EXPECT_TRUE(waitUntil([&] { return window == nullptr; }, 30s))
                  << "once saved, the run ends as the session asked";
-             OtherProgram check(path());
-             EXPECT_EQ(check.scalar(QStringLiteral("SELECT modBusTCPPort FROM DBModelDevice "
-                                                   "WHERE name = 'DevB'")),
-                       1505);
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1505);
+         }},
+        {"2: the end of the session while a quit waits for the lock saves, and logs what it "
+         "cannot",
+         [&] {
+             open();
+             shell->quitSave().setLockWait(60s);
+             QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
+             typePort(window, QStringLiteral("1507"));
+             auto other = std::make_unique<OtherProgram>(path());
+             other->holdWriteLock();
+             shell->quit();
+             ASSERT_EQ(shell->quitQuestion(), nullptr) << "the quit waits";
+
+             shell->sessionEnding(withoutInteraction());
+             const QStringList errors = errorLines();
+             ASSERT_FALSE(errors.isEmpty());
+             EXPECT_TRUE(errors.last().startsWith(
+                 QStringLiteral("The session ends with changes that are not saved: The change "
+                                "to Device \u201CDevB\u201D could not be saved")))
+                 << errors.last().toStdString();
+
+             // Free again before the quit's next try: the session's own save stores it.
+             other.reset();
+             shell->sessionEnding(withoutInteraction());
+             EXPECT_EQ(storedPort(QStringLiteral("DevB")), 1507);
+             EXPECT_TRUE(waitUntil([&] { return window == nullptr || !window->isVisible(); }, 30s))
+                 << "and the quit goes ahead";
+         }},
+        {"2: where the session manager allows it, a quit's wait asks, once",
+         [&] {
+             open();
+             shell->quitSave().setLockWait(300ms);
+             QPointer<Devices> window = devicesWith(QStringLiteral("DevB"));
+             typePort(window, QStringLiteral("1509"));
+             OtherProgram other(path());
+             other.holdWriteLock();
+             shell->quit();
+             int cancelled = 0;
+             shell->sessionEnding(withInteraction(cancelled));
+             EXPECT_EQ(cancelled, 1) << "the session waits for the quit's answer";
+             ASSERT_TRUE(waitUntil([&] { return shell->quitQuestion() != nullptr; }, 30s));
+             runEventsFor(500ms);
+             const QWidgetList windows = QApplication::topLevelWidgets();
+             EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                                     [](const QWidget* w) {
+                                         return w->isVisible() &&
+                                                qobject_cast<const QMessageBox*>(w) != nullptr;
+                                     }),
+                       1)
+                 << "one question";
          }},
         {"3: a quit held back by a failed save goes ahead once a later save stores everything",
          [&] {
@@ -341,15 +412,10 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
                  ASSERT_TRUE(ctx->save());
              }
              {
-                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                             QStringLiteral("renamer"));
-                 db.setDatabaseName(storePath());
-                 ASSERT_TRUE(db.open());
-                 EXPECT_TRUE(QSqlQuery(db).exec(
-                     QStringLiteral("ALTER TABLE DBModelPanel RENAME TO Panels")));
-                 db.close();
+                 OtherProgram renamer(storePath());
+                 ASSERT_TRUE(renamer.database().isOpen());
+                 renamer.exec(QStringLiteral("ALTER TABLE DBModelPanel RENAME TO Panels"));
              }
-             QSqlDatabase::removeDatabase(QStringLiteral("renamer"));
 
              const Outcome run = runDriver();
 
@@ -361,17 +427,11 @@ TEST_F(DataLossTest, NoWayOfWorkingLosesAnEditOrARecord) {
              const QString kept = keptStore();
              ASSERT_FALSE(kept.isEmpty());
              {
-                 QSqlDatabase db =
-                     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
-                 db.setDatabaseName(kept);
-                 ASSERT_TRUE(db.open());
-                 QSqlQuery q(db);
-                 EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM DBModelDevice")) && q.next());
-                 EXPECT_EQ(q.value(0).toString(), QStringLiteral("Pump"));
-                 q.finish();
-                 db.close();
+                 OtherProgram reader(kept);
+                 ASSERT_TRUE(reader.database().isOpen());
+                 EXPECT_EQ(reader.scalar(QStringLiteral("SELECT name FROM DBModelDevice")),
+                           QStringLiteral("Pump"));
              }
-             QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 
              // The notice names the kept file.
              seed();

@@ -900,4 +900,42 @@ TEST(DatabaseAccessCommand, QuotesThePathForAShell) {
         EXPECT_EQ(databaseAccessCommand(c.path), c.command);
 }
 
+// A second unusable store in the same minute, or a companion left from one,
+// never takes the place of what was kept: the three names are free together.
+TEST(UnusableStorePath, TakesTheFirstNameFreeForTheStoreAndItsCompanions) {
+    struct Case {
+        const char* name;
+        QStringList taken; // suffixes after the store's name; "@" a dangling link
+        QString kept;      // the suffix the kept store gets
+    };
+    const QString stem = QStringLiteral(".unusable-20261217-1130");
+    const Case cases[] = {
+        {"nothing there", {}, stem},
+        {"the store's name", {stem}, stem + QStringLiteral("-2")},
+        {"only a companion's name", {stem + QStringLiteral("-wal")}, stem + QStringLiteral("-2")},
+        {"a dangling link", {u'@' + stem}, stem + QStringLiteral("-2")},
+        {"the first two, by a store and a companion",
+         {stem, stem + QStringLiteral("-2-shm")},
+         stem + QStringLiteral("-3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString store = dir.filePath(QStringLiteral("ModbusQuillon.store"));
+        for (const QString& suffix : c.taken) {
+            if (suffix.startsWith(u'@')) {
+                ASSERT_TRUE(
+                    QFile::link(dir.filePath(QStringLiteral("gone")), store + suffix.mid(1)));
+            } else {
+                QFile file(store + suffix);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        }
+        EXPECT_EQ(ModbusQuillonApp::unusableStorePath(
+                      store, QDateTime(QDate(2026, 12, 17), QTime(11, 30, 42))),
+                  store + c.kept);
+    }
+}
+
 } // namespace
