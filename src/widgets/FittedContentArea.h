@@ -46,8 +46,6 @@ private:
         bool across = false;
     };
     Cuts cuts() const;
-    // The content changed its ideal size: the area and the window follow.
-    void contentChanged();
     void updateLeastWindowSize();
 
     QMainWindow* m_window;
