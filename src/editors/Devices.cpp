@@ -42,11 +42,12 @@ DBModelDevice* Devices::selectedDevice() const {
     return static_cast<DBModelDevice*>(selection());
 }
 
-bool Devices::deviceIsReferenced(const QUuid& deviceID) {
+bool Devices::deviceIsReferenced(const DBModelDevice& device) {
+    const QUuid deviceID = device.deviceID();
     DBFetchDescriptor<DBModelRequest> users;
     users.predicate = [&deviceID](const DBModelRequest& request) {
-        const DBModelDevice* device = request.device();
-        return device != nullptr && device->deviceID() == deviceID;
+        const DBModelDevice* used = request.device();
+        return used != nullptr && used->deviceID() == deviceID;
     };
     const auto count = context().fetchCount(users);
     if (!count || count.value() > 0) {
@@ -54,26 +55,14 @@ bool Devices::deviceIsReferenced(const QUuid& deviceID) {
     }
     // A stored Request that cannot be read is listed nowhere, but deleting its
     // Device would delete it too.
-    const auto devices =
-        context().fetch<DBModelDevice>({.predicate = [&deviceID](const DBModelDevice& d) {
-            return d.deviceID() == deviceID;
-        }});
-    if (!devices) {
-        return true;
-    }
-    for (const DBModelDevice* device : devices.value()) {
-        const auto hidden = context().countUnreadableLinksTo(*device, DBModelRequest::kind,
-                                                             DBModelRequest::Property::device);
-        if (!hidden || hidden.value() > 0) {
-            return true;
-        }
-    }
-    return false;
+    const auto hidden = context().countUnreadableLinksTo(device, DBModelRequest::kind,
+                                                         DBModelRequest::Property::device);
+    return !hidden || hidden.value() > 0;
 }
 
 void Devices::updateDeleteButton() {
     const DBModelDevice* device = selectedDevice();
-    setDeleteEnabled(device != nullptr && !deviceIsReferenced(device->deviceID()));
+    setDeleteEnabled(device != nullptr && !deviceIsReferenced(*device));
 }
 
 void Devices::addDevice() {
@@ -85,7 +74,7 @@ void Devices::addDevice() {
 void Devices::deleteDevice() {
     // A Request may have been given this Device since the button was enabled.
     DBModelDevice* device = selectedDevice();
-    if (device != nullptr && !deviceIsReferenced(device->deviceID())) {
+    if (device != nullptr && !deviceIsReferenced(*device)) {
         deleteRecord(device, &DBModelDevice::deviceID);
     }
 }

@@ -7,8 +7,6 @@
 #include "editors/RecordManagerWindow.h"
 #include "logging/FileLogger.h"
 
-#include <QUuid>
-
 #include <memory>
 
 class DBQueryModel;
@@ -33,7 +31,7 @@ public:
     void deleteDevice();
     // True while a Request of the context (unsaved ones included) or a stored one
     // that cannot be read refers to the Device, and when that cannot be counted.
-    bool deviceIsReferenced(const QUuid& deviceID);
+    bool deviceIsReferenced(const DBSchemaV1::DBModelDevice& device);
 
 protected:
     void addRecord() override { addDevice(); }

@@ -3,6 +3,7 @@
 #include "editors/ToggleMatrixModel.h"
 #include "widgets/CellGridAccessible.h"
 #include "widgets/CellGridTable.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedColours.h"
 #include "widgets/TextStyles.h"
 
@@ -60,10 +61,7 @@ public:
         m_view->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_view);
 
         if (option.state.testFlag(QStyle::State_HasFocus) && m_view->hasFocus()) {
-            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->drawRoundedRect(QRectF(cell).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+            FocusRing::paint(*painter, cell, option.palette.color(QPalette::Highlight), 4);
         }
         painter->restore();
     }

@@ -1,6 +1,7 @@
 #include "widgets/CaptionedRowDelegate.h"
 
 #include "widgets/ElidedText.h"
+#include "widgets/FocusRing.h"
 #include "widgets/NamedColours.h"
 #include "widgets/TextStyles.h"
 
@@ -64,10 +65,8 @@ void CaptionedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     if (option.state.testFlag(QStyle::State_HasFocus) && !selected) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(option.palette.color(group, QPalette::Highlight), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 3, 3);
+        FocusRing::paint(*painter, option.rect, option.palette.color(group, QPalette::Highlight),
+                         3);
     }
     painter->setFont(option.font);
     painter->setPen(textColour);

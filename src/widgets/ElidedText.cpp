@@ -22,6 +22,12 @@ QString ElidedText::toolTipText(const QString& text) {
             run = 0;
         }
         out += c;
+        if (c == u'<' || c == u'&') {
+            // A tooltip reads a text whose first line looks like markup (a
+            // tag, "&lt;") as rich text (Qt::mightBeRichText): with this
+            // invisible mark nothing does, and the text shows as written.
+            out += QChar(notMarkup);
+        }
         if (!c.isSpace()) {
             ++run;
         }

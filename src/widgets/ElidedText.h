@@ -24,14 +24,18 @@ public:
     }
 
     // Answers a tooltip request over `area` of `widget`: `whole` while
-    // something there is cut (`cut`), else no tooltip. The tooltip wraps
-    // within the screen, a long word too (toolTipText).
+    // something there is cut (`cut`), else no tooltip. The tooltip shows
+    // `whole` as written, markup too, and wraps within the screen, a long
+    // word too (toolTipText).
     static void answerToolTip(QHelpEvent& event, QWidget* widget, const QRect& area,
                               const QString& whole, bool cut);
 
-    // `text` with a zero-width space in every run of more than 40 characters
-    // without a space, so that a tooltip, which wraps only between words,
-    // can wrap an unbroken name too.
+    // `text` as a tooltip shows it: with a zero-width space in every run of
+    // more than 40 characters without a space, so that a tooltip, which
+    // wraps only between words, can wrap an unbroken name too; and with a
+    // word joiner after each "<" and "&", so that a tooltip never takes
+    // the text for markup.
     static QString toolTipText(const QString& text);
     static constexpr char16_t breakOpportunity = u'\u200B';
+    static constexpr char16_t notMarkup = u'\u2060';
 };

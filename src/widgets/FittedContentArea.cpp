@@ -1,8 +1,11 @@
 #include "widgets/FittedContentArea.h"
 
+#include "widgets/FocusRing.h"
+
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -28,18 +31,41 @@ public:
     bool hasHeightForWidth() const override { return false; }
 };
 
+// The area's focus ring, over its content and scroll bars, which cover the
+// area itself. Shown only while the area has the focus.
+class RingOverlay final : public QWidget {
+public:
+    explicit RingOverlay(QWidget* area)
+        : QWidget(area) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        FocusRing::paint(painter, rect(), palette().color(QPalette::Highlight), 3);
+    }
+};
+
 } // namespace
 
 FittedContentArea::FittedContentArea(QMainWindow* window)
     : QScrollArea(window)
-    , m_window(window) {
+    , m_window(window)
+    , m_ring(new RingOverlay(this)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab goes through the content's controls, not through the area around
-    // them; the area scrolls to each as it takes the focus.
+    // them; the area scrolls to each as it takes the focus. It takes the
+    // focus itself only while it scrolls (updateLeastWindowSize).
     setFocusPolicy(Qt::NoFocus);
+    // Screen readers hear it as the window's content.
+    setAccessibleName(window->windowTitle());
+    connect(window, &QWidget::windowTitleChanged, this, &QWidget::setAccessibleName);
     auto* content = new IdealSizeContent(this);
     content->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The area's background, not the viewport's base colour, behind the content.
@@ -83,6 +109,23 @@ QSize FittedContentArea::minimumSizeHint() const {
         least.rheight() += horizontalScrollBar()->sizeHint().height();
     }
     return m_room.isValid() ? least.boundedTo(m_room) : least;
+}
+
+void FittedContentArea::focusInEvent(QFocusEvent* event) {
+    QScrollArea::focusInEvent(event);
+    m_ring->setGeometry(rect());
+    m_ring->raise();
+    m_ring->show();
+}
+
+void FittedContentArea::focusOutEvent(QFocusEvent* event) {
+    QScrollArea::focusOutEvent(event);
+    m_ring->hide();
+}
+
+void FittedContentArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    m_ring->setGeometry(rect());
 }
 
 bool FittedContentArea::eventFilter(QObject* watched, QEvent* event) {
@@ -141,6 +184,13 @@ void FittedContentArea::updateLeastWindowSize() {
     }
     if (horizontalScrollBarPolicy() != policy(cut.across)) {
         setHorizontalScrollBarPolicy(policy(cut.across));
+    }
+    // While it scrolls, the area is a Tab stop of its own, so that the keys
+    // scroll it as the mouse does (the arrows, Page Up and Page Down): the
+    // content may hold no control at all below the screen's edge.
+    const Qt::FocusPolicy focus = cut.down || cut.across ? Qt::StrongFocus : Qt::NoFocus;
+    if (focusPolicy() != focus) {
+        setFocusPolicy(focus);
     }
     // A window held at its least size by its content follows the content
     // down as well as up, back to its own size at most: the one it opened at,

@@ -10,6 +10,8 @@
 // it had of its own.
 // The window's least size is the content's (with the window's own bars), or
 // the screen's free area where that is smaller.
+// While it scrolls, the area is a Tab stop with a focus ring, and the arrow
+// and page keys scroll it; a screen reader names it after its window.
 //
 //     auto* area = new FittedContentArea(window);   // now the central widget
 //     auto* layout = new QVBoxLayout(area->content());
@@ -38,6 +40,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The directions in which the screen's room cuts the content.
@@ -46,11 +51,10 @@ private:
         bool across = false;
     };
     Cuts cuts() const;
-    // The content changed its ideal size: the area and the window follow.
-    void contentChanged();
     void updateLeastWindowSize();
 
     QMainWindow* m_window;
+    QWidget* m_ring;
     // The most room the window leaves this area on its screen.
     QSize m_room;
     // The window's size where its content does not hold it larger: the size

@@ -10,13 +10,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// The fewest characters a line holds however narrow the layout.
-constexpr int minimumLineLength = 4;
-
-} // namespace
-
 WrappingLabel::WrappingLabel(QAccessible::Role role, QWidget* parent)
     : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -40,7 +33,7 @@ void WrappingLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 void WrappingLabel::setPreferredLineLength(int characters) {
-    m_preferredLineLength = std::max(characters, minimumLineLength);
+    m_preferredLineLength = std::max(characters, WrapMeasures::minimumLineLength);
     updateGeometry();
 }
 
@@ -52,7 +45,7 @@ void WrappingLabel::remeasure() {
     m_layout.setFont(font());
     m_laidOutWidth = -2;
     m_idealWidth = -1;
-    m_heights.fill({});
+    m_heights.forget();
     updateGeometry();
     update();
 }
@@ -97,26 +90,21 @@ int WrappingLabel::idealWidth() const {
 }
 
 QSize WrappingLabel::sizeHint() const {
-    const int longest = fontMetrics().averageCharWidth() * m_preferredLineLength;
-    const int width = std::min(idealWidth(), longest);
+    const int width =
+        WrapMeasures::preferredWidth(fontMetrics(), idealWidth(), m_preferredLineLength);
     return {width, heightForWidth(width)};
 }
 
 QSize WrappingLabel::minimumSizeHint() const {
-    return {fontMetrics().averageCharWidth() * minimumLineLength, fontMetrics().lineSpacing()};
+    return WrapMeasures::leastSize(fontMetrics());
 }
 
 int WrappingLabel::heightForWidth(int width) const {
     width = std::max(width, 1);
-    for (const Measure& measure : m_heights) {
-        if (measure.width == width) {
-            return measure.height;
-        }
+    if (const auto height = m_heights.heightAt(width)) {
+        return *height;
     }
-    const int height = layOut(width);
-    m_heights[m_nextHeight] = {width, height};
-    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
-    return height;
+    return m_heights.keep(width, layOut(width));
 }
 
 void WrappingLabel::paintEvent(QPaintEvent*) {
@@ -130,8 +118,5 @@ void WrappingLabel::paintEvent(QPaintEvent*) {
 
 void WrappingLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width() &&
-        heightForWidth(event->size().width()) != event->size().height()) {
-        updateGeometry();
-    }
+    WrapMeasures::followWidth(*this, *event);
 }

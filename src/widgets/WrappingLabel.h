@@ -1,20 +1,20 @@
 // A heading or a line of a window's header that wraps as WrappingText does
-// (between words, and anywhere within a word longer than the line), for a
-// text that is read but never selected. It draws its own lines: a window
-// shows a few of these, and each is refreshed with its window, so it holds
-// no text editor, document or scroll bars.
+// (between words, and anywhere within a word longer than the line) and asks
+// for the same room (WrapMeasures), for a text that is read but never
+// selected. It draws its own lines: a window shows a few of these, and each
+// is refreshed with its window, so it holds no text editor, document or
+// scroll bars.
 //
 // A screen reader reads it as `role` (a heading, a label), named by the text
 // it shows. Plain text only: a text from a device or the store comes through
 // DisplayText first.
 #pragma once
 
+#include "widgets/WrapMeasures.h"
+
 #include <QAccessible>
 #include <QTextLayout>
 #include <QWidget>
-
-#include <array>
-#include <cstddef>
 
 class WrappingLabel : public QWidget {
     Q_OBJECT
@@ -51,16 +51,10 @@ private:
 
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignLeading;
-    int m_preferredLineLength = 60;
+    int m_preferredLineLength = WrapMeasures::defaultPreferredLineLength;
     // The lines as last laid out, and at which width (-2: none yet).
     mutable QTextLayout m_layout;
     mutable int m_laidOutWidth = -2;
     mutable int m_idealWidth = -1; // -1: not measured
-    // A layout asks for the heights at a few widths over and over.
-    struct Measure {
-        int width = -1;
-        int height = 0;
-    };
-    mutable std::array<Measure, 4> m_heights;
-    mutable std::size_t m_nextHeight = 0;
+    mutable WrapMeasures m_heights;
 };

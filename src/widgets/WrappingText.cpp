@@ -16,9 +16,6 @@
 
 namespace {
 
-// The fewest characters a line holds however narrow the layout.
-constexpr int minimumLineLength = 4;
-
 // Keys name a text with its font and options; none is used twice, so a
 // widget that takes the place of a deleted one never reads its measures.
 std::uint64_t lastKey = 0;
@@ -72,7 +69,7 @@ WrappingText::WrappingText(QWidget* parent)
 void WrappingText::textChanged() {
     m_measureKey = ++lastKey;
     m_idealWidth = -1;
-    m_heights.fill({});
+    m_heights.forget();
     updateGeometry();
 }
 
@@ -107,7 +104,7 @@ void WrappingText::setAlignment(Qt::Alignment alignment) {
 }
 
 void WrappingText::setPreferredLineLength(int characters) {
-    m_preferredLineLength = std::max(characters, minimumLineLength);
+    m_preferredLineLength = std::max(characters, WrapMeasures::minimumLineLength);
     updateGeometry();
 }
 
@@ -152,22 +149,20 @@ int WrappingText::idealWidth() const {
 }
 
 QSize WrappingText::sizeHint() const {
-    const int longest = fontMetrics().averageCharWidth() * m_preferredLineLength;
     // One pixel more than the text: the cursor's room at the line's end.
-    const int width = std::min(idealWidth() + 1, longest) + horizontalMargins();
+    const int width =
+        WrapMeasures::preferredWidth(fontMetrics(), idealWidth() + 1, m_preferredLineLength) +
+        horizontalMargins();
     return {width, heightForWidth(width)};
 }
 
 QSize WrappingText::minimumSizeHint() const {
-    const int width = fontMetrics().averageCharWidth() * minimumLineLength + horizontalMargins();
-    return {width, fontMetrics().lineSpacing() + verticalMargins()};
+    return WrapMeasures::leastSize(fontMetrics()) + QSize(horizontalMargins(), verticalMargins());
 }
 
 int WrappingText::heightForWidth(int width) const {
-    for (const Measure& measure : m_heights) {
-        if (measure.width == width) {
-            return measure.height;
-        }
+    if (const auto height = m_heights.heightAt(width)) {
+        return *height;
     }
     const int textWidth = std::max(1, width - horizontalMargins());
     // Where the longest line fits, the text takes the lines it has unwrapped.
@@ -175,18 +170,12 @@ int WrappingText::heightForWidth(int width) const {
     const int lines = textWidth >= m_idealWidth
                           ? m_unwrappedHeight
                           : static_cast<int>(std::ceil(measuring(textWidth).size().height()));
-    const int height = std::max(lines, fontMetrics().lineSpacing()) + verticalMargins();
-    m_heights[m_nextHeight] = {width, height};
-    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
-    return height;
+    return m_heights.keep(width, std::max(lines, fontMetrics().lineSpacing()) + verticalMargins());
 }
 
 void WrappingText::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width() &&
-        heightForWidth(event->size().width()) != event->size().height()) {
-        updateGeometry();
-    }
+    WrapMeasures::followWidth(*this, *event);
 }
 
 QMimeData* WrappingText::createMimeDataFromSelection() const {

@@ -6,7 +6,7 @@
 //
 // The widget asks for the width of its text on one line up to a limit, and
 // for the height its lines take at the width it is given (height for width);
-// the narrowest it can be is a few characters.
+// the narrowest it can be is a few characters (WrapMeasures).
 //
 // A selectable text is selected with the mouse or the keyboard and copied as
 // shown (without DisplayText's isolating marks); a screen reader reads it
@@ -14,10 +14,10 @@
 // line, never selected, is a WrappingLabel.
 #pragma once
 
+#include "widgets/WrapMeasures.h"
+
 #include <QTextEdit>
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 class WrappingText : public QTextEdit {
@@ -60,16 +60,10 @@ private:
     int verticalMargins() const;
 
     QString m_text;
-    int m_preferredLineLength = 60;
-    // Measures of the text as it stands: a layout asks for the heights at a
-    // few widths over and over (its least, its preferred, the one it gives).
-    struct Measure {
-        int width = -1;
-        int height = 0;
-    };
+    int m_preferredLineLength = WrapMeasures::defaultPreferredLineLength;
+    // Measures of the text as it stands.
     std::uint64_t m_measureKey = 0;
     mutable int m_idealWidth = -1; // -1: not measured
     mutable int m_unwrappedHeight = 0;
-    mutable std::array<Measure, 4> m_heights;
-    mutable std::size_t m_nextHeight = 0;
+    mutable WrapMeasures m_heights;
 };

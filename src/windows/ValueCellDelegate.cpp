@@ -1,5 +1,6 @@
 #include "windows/ValueCellDelegate.h"
 
+#include "widgets/FocusRing.h"
 #include "windows/ValueGridModel.h"
 #include "windows/ValueGridView.h"
 
@@ -19,9 +20,9 @@ void ValueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setRenderHint(QPainter::Antialiasing);
     paintCell(painter, option, index, cell);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
-        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(focusArea(cell).adjusted(-2, -2, 2, 2), 5, 5);
+        // Two pixels out from the value (the ring lies a pixel inside its area).
+        FocusRing::paint(*painter, focusArea(cell).adjusted(-3, -3, 3, 3),
+                         option.palette.color(QPalette::Highlight), 5);
     }
     painter->restore();
 }

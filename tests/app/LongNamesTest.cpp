@@ -103,8 +103,9 @@ void settle() {
     runEventsFor(std::chrono::milliseconds(50));
 }
 
-// What a tooltip request at `point` of `widget` shows, its places to wrap
-// left out; empty for none. A tooltip is no wider than the screen.
+// What a tooltip request at `point` of `widget` shows as a user reads it,
+// its invisible marks left out; empty for none. A tooltip is no wider than
+// the screen.
 QString toolTipAt(QWidget* widget, QPoint point) {
     QToolTip::hideText();
     QHelpEvent event(QEvent::ToolTip, point, widget->mapToGlobal(point));
@@ -112,14 +113,12 @@ QString toolTipAt(QWidget* widget, QPoint point) {
     if (!QToolTip::isVisible()) {
         return {};
     }
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->inherits("QTipLabel") && top->isVisible()) {
-            EXPECT_LE(top->width(), widget->screen()->geometry().width());
-        }
+    if (const QLabel* tip = shownToolTipLabel()) {
+        EXPECT_LE(tip->width(), widget->screen()->geometry().width());
     }
-    QString shown = QToolTip::text();
+    QString shown = shownToolTip();
     QToolTip::hideText();
-    return shown.remove(QChar(ElidedText::breakOpportunity));
+    return shown.remove(QChar(ElidedText::breakOpportunity)).remove(QChar(ElidedText::notMarkup));
 }
 
 // Whether `widget` or a scroll area around it in its window can scroll sideways.
@@ -447,8 +446,12 @@ TEST_P(LongNamesTest, EndInAnEllipsisWithTheWholeNameInTheTooltipAndToScreenRead
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LongNamesTest,
-    ::testing::Values(Names{"unbroken", [](QChar c) { return longName(c, false); }, true},
-                      Names{"spaced", [](QChar c) { return longName(c, true); }, true},
-                      Names{"short", [](QChar c) { return QString(c) + QStringLiteral(" 1"); },
-                            false}),
+    ::testing::Values(
+        Names{"unbroken", [](QChar c) { return longName(c, false); }, true},
+        Names{"spaced", [](QChar c) { return longName(c, true); }, true},
+        // Markup in a name is text, in the tooltip too.
+        Names{"markup",
+              [](QChar c) { return QStringLiteral("<b>%1</b> &lt;").arg(c) + longName(c, true); },
+              true},
+        Names{"short", [](QChar c) { return QString(c) + QStringLiteral(" 1"); }, false}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -13,6 +13,7 @@
 #include "model/DBSchemaV1.h"
 #include "settings/AppSettings.h"
 #include "widgets/DisplayText.h"
+#include "widgets/FittedContentArea.h"
 #include "widgets/WrappingLabel.h"
 #include "widgets/WrappingText.h"
 #include "windows/ReadRequestResultsWindow.h"
@@ -101,6 +102,21 @@ void expectNoRoomBelowTheContent(QMainWindow* window) {
     // or as it opened: it followed its content down as well as up.
     EXPECT_EQ(window->height(), std::max(window->minimumHeight(), openingHeight))
         << "blank room below the content";
+}
+
+// The keys scroll a results window where the mouse does: while the screen
+// cuts its content, its area is a Tab stop and Page Down takes it to the end;
+// else Tab passes the area by.
+void expectTheKeysScrollToTheEnd(QMainWindow* window) {
+    auto* area = window->findChild<FittedContentArea*>();
+    ASSERT_NE(area, nullptr);
+    const QScrollBar* down = area->verticalScrollBar();
+    const bool cut = down->isVisible() && down->maximum() > 0;
+    EXPECT_EQ((area->focusPolicy() & Qt::TabFocus) != 0, cut);
+    for (int press = 0; press < 100 && down->value() < down->maximum(); ++press) {
+        QTest::keyClick(area, Qt::Key_PageDown);
+    }
+    EXPECT_EQ(down->value(), down->maximum());
 }
 
 class ScreenFitTest : public ::testing::Test {
@@ -296,6 +312,7 @@ TEST_P(ResultsWindowsFit, AtOpeningAndAfterTheRead) {
             << label->text().left(30).toStdString();
     }
     expectNoRoomBelowTheContent(window);
+    expectTheKeysScrollToTheEnd(window);
 }
 
 // A results window the user made larger keeps its size when its content

@@ -47,7 +47,7 @@ TEST_F(DevicesGuardTest, TheDeleteButtonFollowsEveryRequestThatUsesTheDevice) {
     window->select(used);
     ASSERT_TRUE(window->deleteButton()->isVisible());
     EXPECT_FALSE(window->deleteButton()->isEnabled());
-    EXPECT_TRUE(window->deviceIsReferenced(used->deviceID()));
+    EXPECT_TRUE(window->deviceIsReferenced(*used));
     runEventsFor(std::chrono::milliseconds(100)); // the layout settles
     saveScreenshot(window.get(), QStringLiteral("manager-Device-in-use"));
 

@@ -33,7 +33,9 @@ inline QRect availableScreen() {
 }
 
 // What a user reads or works: a label with text, a button, a field, a picker,
-// a stepper, a list, a text.
+// a stepper, a list, a text, and a text a widget draws itself (a wrapped
+// heading or header line), which a screen reader reads as a text or a
+// heading named by what it shows.
 inline bool isControl(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         return !label->text().isEmpty();
@@ -41,13 +43,20 @@ inline bool isControl(const QWidget* widget) {
     if (qobject_cast<const QScrollBar*>(widget) != nullptr) {
         return false;
     }
-    return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
-           qobject_cast<const QLineEdit*>(widget) != nullptr ||
-           qobject_cast<const QComboBox*>(widget) != nullptr ||
-           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
-           qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
-           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
-           qobject_cast<const QTextEdit*>(widget) != nullptr;
+    if (qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+        qobject_cast<const QLineEdit*>(widget) != nullptr ||
+        qobject_cast<const QComboBox*>(widget) != nullptr ||
+        qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+        qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+        qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+        qobject_cast<const QTextEdit*>(widget) != nullptr) {
+        return true;
+    }
+    const QAccessibleInterface* read =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    return read != nullptr &&
+           (read->role() == QAccessible::StaticText || read->role() == QAccessible::Heading) &&
+           !read->text(QAccessible::Name).isEmpty();
 }
 
 // The part of a control that is a piece of another one (a picker's list, a

@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <chrono>
@@ -125,6 +127,30 @@ template <class T> T* findByAccessibleName(QWidget* root, const QString& name) {
         }
     }
     return nullptr;
+}
+
+// The tooltip on the screen as a user reads it (markup as what it draws), or
+// an empty text when none shows.
+inline QLabel* shownToolTipLabel() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            return qobject_cast<QLabel*>(top);
+        }
+    }
+    return nullptr;
+}
+inline QString shownToolTip() {
+    const QLabel* tip = shownToolTipLabel();
+    if (tip == nullptr) {
+        return {};
+    }
+    if (tip->textFormat() == Qt::PlainText ||
+        (tip->textFormat() == Qt::AutoText && !Qt::mightBeRichText(tip->text()))) {
+        return tip->text();
+    }
+    QTextDocument shown;
+    shown.setHtml(tip->text());
+    return shown.toPlainText();
 }
 
 // Where a key typed now goes: the open menu, else the widget with the
