@@ -10,12 +10,12 @@ struct UpdateCheckResult {
 
     Outcome outcome = Outcome::failed;
     // The newest version the feed names (updateAvailable, upToDate).
-    QString latestVersion;
+    QString latestVersion = {};
     // Where the newer version is offered, an http or https address
     // (updateAvailable).
-    QUrl page;
+    QUrl page = {};
     // Why the check failed, one English sentence (failed).
-    QString reason;
+    QString reason = {};
 
     static UpdateCheckResult failure(QString reason) {
         UpdateCheckResult result;
